@@ -1,7 +1,9 @@
 #include "app/Unit3.h"
 
+#include "app/Unit2.h"
 #include "platform/widgets.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 TForm3::TForm3(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint) {
@@ -26,11 +28,30 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint) {
 
 void TForm3::Label1Click() { accept(); }
 
-void TForm3::Timer1Timer() {}
-
-#include "app/Unit2.h"
-
-#include <QCoreApplication>
+// Every 400 ms: the label cycles through two, four, six and eight dots, and once the state
+// text is known the timer stops and the splash closes, after the failure message and the
+// website on "Not". After an early click the splash is already closed; the timer still runs
+// until the state arrives, so a later failure is reported all the same.
+void TForm3::Timer1Timer() {
+    const QString loading = QStringLiteral("数据载入中");
+    if (Label1->text() == loading + QStringLiteral("........")) Label1->setText(loading);
+    Label1->setText(Label1->text() + QStringLiteral(".."));
+    const QString state = st->text();
+    if (state != QLatin1String("OK") && state != QLatin1String("Not")) return;
+    Timer1->stop();
+    if (state == QLatin1String("Not")) {
+        if (auto *main = qobject_cast<TForm2 *>(parentWidget())) {
+            main->guarded(OnError::Report, [main] {
+                main->dialogs.message(MessageKind::Error,
+                                      QStringLiteral("网络故障：无法连接服务器，建议下载离线版Kelvaro！\r\n\r\n"
+                                                     "请到官方网站 ( ") +
+                                          main->config.productHost() + QStringLiteral(" ) 下载离线版。"));
+            });
+            main->guarded(OnError::Report, [main] { main->N43Click(); });
+        }
+    }
+    accept();
+}
 
 // Opens the splash 400 ms after the first show (online edition); it stays until the server
 // connect has reported or the user clicks its text.
