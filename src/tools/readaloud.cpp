@@ -8,5 +8,9 @@ void TForm2::N58Click() {}
 void TForm2::N59Click() {}
 void TForm2::N50Click() {}
 void TForm2::N61Click() {}
-void TForm2::N52Click() { N47Click(); }
-void TForm2::N53Click() { N48Click(); }
+void TForm2::N52Click() {
+    N47Click();
+}
+void TForm2::N53Click() {
+    N48Click();
+}
