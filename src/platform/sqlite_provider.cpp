@@ -1,6 +1,7 @@
 #include "platform/sqlite_provider.h"
 
 #include <QFileInfo>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace {
@@ -124,6 +125,17 @@ sqlite3 *openSqliteHandle(const QString &path, const QString &key, bool create) 
     };
     try {
         if (!key.isEmpty()) {
+            // The engine encrypts a database it attaches by itself with the process-wide
+            // default page size, not the page size of the file it works for. VACUUM attaches
+            // one for its working copy, whose pages are then laid out in 4 KiB but encrypted
+            // in 1 KiB: every page that leaves the cache is written with 3 KiB of stray memory
+            // and read back damaged, so a file larger than the cache came out of VACUUM
+            // corrupt. With the default equal to the program's page size, every encrypted
+            // database the engine opens in this process has the same layout.
+            static std::once_flag defaultPageSize;
+            std::call_once(defaultPageSize, [&] {
+                run(QStringLiteral("PRAGMA cipher_default_page_size = %1;").arg(kCipherPageSize));
+            });
             const QByteArray k = key.toUtf8();
             if (sqlite3_key(db, k.constData(), int(k.size())) != SQLITE_OK)
                 throw DbError(engineMessage(db));
