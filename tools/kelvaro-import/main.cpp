@@ -3,6 +3,7 @@
 // online edition's server database.
 #include "dataaccess/import/generator.h"
 #include "dataaccess/import/importer.h"
+#include "dataaccess/import/librarycheck.h"
 #include "platform/dataaccess.h"
 #include "progressview.h"
 #include "serverload.h"
@@ -22,6 +23,7 @@ const char *const kUsage =
     "  kelvaro-import [options] <source folder> <library folder>\n"
     "  kelvaro-import --generate <library folder> --from <source folder or library>\n"
     "                 [--books N] [--chapters N] [--chars N] [--seed N] [options]\n"
+    "  kelvaro-import --check <library folder>\n"
     "  kelvaro-import --mysql ...\n"
     "\n"
     "Builds the library files wxlb.dbx, kelva.dbx, kelva2.dbx and kxzd.dbx in the library\n"
@@ -31,6 +33,10 @@ const char *const kUsage =
     "--generate builds a library of the given size from the chapters of an existing source\n"
     "folder or library, repeated and shuffled (defaults: 20000 books, 280000 chapters, each\n"
     "chapter as long as the text it is made from). N may end in K, M or G.\n"
+    "\n"
+    "Every file written is checked before the library is moved into place: each reads back\n"
+    "whole, and each table holds the chapters and rows written into it. --check runs the same\n"
+    "checks on an existing library (against its own catalogue) and shows what each took.\n"
     "\n"
     "Options:\n"
     "  --replace     write over a library that is already in the library folder\n"
@@ -62,6 +68,32 @@ std::optional<qint64> parseCount(QString text) {
     return qint64(value + 0.5);
 }
 
+// --check: every file of an existing library, with what its check took.
+int checkLibraryFolder(const QString &dir) {
+    try {
+        QElapsedTimer clock;
+        clock.start();
+        for (const auto &file :
+             libraryimport::checkLibrary(dir, libraryimport::LibraryKeys::fromConfiguration()))
+            std::fputs(QStringLiteral("kelvaro-import: %1 is sound (%2 s)\n")
+                           .arg(file.name)
+                           .arg(double(file.milliseconds) / 1000.0, 0, 'f', 2)
+                           .toLocal8Bit()
+                           .constData(),
+                       stdout);
+        std::fputs(QStringLiteral("kelvaro-import: checked %1 in %2 s\n")
+                       .arg(dir)
+                       .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 2)
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return 0;
+    } catch (const libraryimport::ImportError &e) {
+        printErr(QStringLiteral("kelvaro-import: %1").arg(e.text()));
+        return 1;
+    }
+}
+
 // Ctrl-C or a termination request: the run stops at its next progress report and removes its
 // temporary folder. A second signal ends the process at once.
 volatile std::sig_atomic_t interrupted = 0;
@@ -87,8 +119,9 @@ int main(int argc, char **argv) {
     const QCommandLineOption chapters(QStringLiteral("chapters"), QString(), QStringLiteral("n"));
     const QCommandLineOption chars(QStringLiteral("chars"), QString(), QStringLiteral("n"));
     const QCommandLineOption seed(QStringLiteral("seed"), QString(), QStringLiteral("n"));
+    const QCommandLineOption check(QStringLiteral("check"), QString(), QStringLiteral("dir"));
     parser.addOptions(
-        {help, replace, noVacuum, quiet, generate, from, books, chapters, chars, seed});
+        {help, replace, noVacuum, quiet, generate, from, books, chapters, chars, seed, check});
     parser.addPositionalArgument(QStringLiteral("folders"), QString());
     if (!parser.parse(app.arguments())) return usageError(parser.errorText());
     if (parser.isSet(help)) {
@@ -98,6 +131,11 @@ int main(int argc, char **argv) {
 
     const bool generating = parser.isSet(generate);
     const QStringList args = parser.positionalArguments();
+    if (parser.isSet(check)) {
+        if (generating || !args.isEmpty())
+            return usageError(QStringLiteral("--check takes only the library folder"));
+        return checkLibraryFolder(parser.value(check));
+    }
     if (generating) {
         if (!args.isEmpty()) return usageError(QStringLiteral("--generate takes no other folders"));
         if (!parser.isSet(from)) return usageError(QStringLiteral("--generate needs --from"));
