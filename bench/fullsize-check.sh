@@ -44,14 +44,15 @@ generate() { # <library> [options]
 }
 
 echo "== building (the build ends with the check of every file)"
-generate "$plain" --no-vacuum
-generate "$vacuumed"
+generate "$plain"
+generate "$vacuumed" --vacuum
 
 echo "== results"
 for library in "$plain" "$vacuumed"; do
     seconds=$(sed -n 's/.*characters.* \([0-9.]*\) s$/\1/p' "$library.out")
-    echo "$(basename "$library"): build ${seconds} s (processor $(cpu "$library.time") s)," \
-        "peak RSS $(peak "$library.time") MB"
+    checked=$(sed -n 's/.*every file checked in \([0-9.]*\) s$/\1/p' "$library.out")
+    echo "$(basename "$library"): build ${seconds} s (of it the check ${checked} s;" \
+        "processor $(cpu "$library.time") s), peak RSS $(peak "$library.time") MB"
 done
 printf '%-12s %16s %16s\n' file "no-vacuum bytes" "vacuum bytes"
 for file in wxlb.dbx kelva.dbx kelva2.dbx kxzd.dbx; do

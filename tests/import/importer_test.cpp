@@ -181,6 +181,17 @@ TEST_F(ImporterTest, CatalogueAndSecondTextFileNeedTheirKeys) {
                 ::testing::HasSubstr("not a database"));
 }
 
+TEST_F(ImporterTest, ACompactedLibraryHoldsTheSameAndPassesTheSameCheck) {
+    writeTypicalSource();
+    ImportOptions options;
+    options.vacuum = true;
+    EXPECT_EQ(run(options).chapters, 51);
+    expectConsistentLibrary(lib());
+    EXPECT_EQ(scalar(*openSqlite(lib(QStringLiteral("kelva2.dbx")), config.key2()),
+                     QStringLiteral("select group_concat(id) from wx")),
+              QStringLiteral("20,40"));
+}
+
 TEST_F(ImporterTest, ResultAndBookmarkTablesStartEmpty) {
     writeTypicalSource();
     run();

@@ -40,7 +40,9 @@ const char *const kUsage =
     "\n"
     "Options:\n"
     "  --replace     write over a library that is already in the library folder\n"
-    "  --no-vacuum   leave out the final VACUUM (saves time and disk on huge libraries)\n"
+    "  --vacuum      compact every file at the end (VACUUM; makes the catalogue about 2%\n"
+    "                smaller and the import a third slower)\n"
+    "  --no-vacuum   do not compact (the default)\n"
     "  --quiet       no progress output (warnings and errors are still shown)\n"
     "  -h, --help    this text\n";
 
@@ -111,6 +113,7 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption replace(QStringLiteral("replace"), QString());
+    const QCommandLineOption vacuum(QStringLiteral("vacuum"), QString());
     const QCommandLineOption noVacuum(QStringLiteral("no-vacuum"), QString());
     const QCommandLineOption quiet(QStringLiteral("quiet"), QString());
     const QCommandLineOption generate(QStringLiteral("generate"), QString(), QStringLiteral("dir"));
@@ -120,8 +123,8 @@ int main(int argc, char **argv) {
     const QCommandLineOption chars(QStringLiteral("chars"), QString(), QStringLiteral("n"));
     const QCommandLineOption seed(QStringLiteral("seed"), QString(), QStringLiteral("n"));
     const QCommandLineOption check(QStringLiteral("check"), QString(), QStringLiteral("dir"));
-    parser.addOptions(
-        {help, replace, noVacuum, quiet, generate, from, books, chapters, chars, seed, check});
+    parser.addOptions({help, replace, vacuum, noVacuum, quiet, generate, from, books, chapters,
+                       chars, seed, check});
     parser.addPositionalArgument(QStringLiteral("folders"), QString());
     if (!parser.parse(app.arguments())) return usageError(parser.errorText());
     if (parser.isSet(help)) {
@@ -131,6 +134,9 @@ int main(int argc, char **argv) {
 
     const bool generating = parser.isSet(generate);
     const QStringList args = parser.positionalArguments();
+    if (parser.isSet(vacuum) && parser.isSet(noVacuum))
+        return usageError(QStringLiteral("--vacuum and --no-vacuum contradict each other"));
+    const bool compact = parser.isSet(vacuum);
     if (parser.isSet(check)) {
         if (generating || !args.isEmpty())
             return usageError(QStringLiteral("--check takes only the library folder"));
@@ -181,8 +187,11 @@ int main(int argc, char **argv) {
     auto checkInterrupted = [] {
         if (interrupted) throw libraryimport::ImportError(QStringLiteral("interrupted"));
     };
+    // The check of the written files is the last phase; its cost is shown on its own.
+    QElapsedTimer checking;
     progress.phase = [&](const QString &name, qint64 total) {
         checkInterrupted();
+        if (name == QLatin1String("checking files")) checking.start();
         showPhase(name, total);
     };
     progress.advance = [&](qint64 done) {
@@ -199,13 +208,13 @@ int main(int argc, char **argv) {
     try {
         if (generating) {
             generateOptions.replace = parser.isSet(replace);
-            generateOptions.vacuum = !parser.isSet(noVacuum);
+            generateOptions.vacuum = compact;
             counts = libraryimport::generateLibrary(parser.value(from), target, generateOptions,
                                                     progress);
         } else {
             libraryimport::ImportOptions options;
             options.replace = parser.isSet(replace);
-            options.vacuum = !parser.isSet(noVacuum);
+            options.vacuum = compact;
             counts = libraryimport::importLibrary(args.at(0), target, options, progress);
         }
     } catch (const libraryimport::ImportError &e) {
@@ -220,6 +229,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     view.finishLine();
+    if (checking.isValid())
+        std::fputs(QStringLiteral("kelvaro-import: every file checked in %1 s\n")
+                       .arg(double(checking.elapsed()) / 1000.0, 0, 'f', 1)
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
     const QString summary =
         QStringLiteral("kelvaro-import: wrote %1: %2 books, %3 chapters (%4 in kelva2.dbx), %5 "
                        "characters, %6 body tables, %7 dictionary rows, %8 warnings, %9 s\n")
