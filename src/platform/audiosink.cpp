@@ -57,8 +57,9 @@ void AudioSink::discard(std::uint64_t generation) {
     blocks_.clear();
     frontOffset_ = 0;
     queued_ = 0;
+    // Only what the device still holds needs flushing.
+    if (inDevice_ > 0) flushWanted_ = true;
     inDevice_ = 0;
-    flushWanted_ = true;
     changed_.notify_all();
     wakeLocked();
 }
