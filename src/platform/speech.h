@@ -37,7 +37,7 @@ struct VoiceInfo {
 // (80 at −10). Values outside −10…10 count as the nearest end.
 inline constexpr std::array<int, 21> kEspeakRateTable = {
     80,  87,  94,  101, 109, 118, 128, 138, 150, 162, 175, // −10 … 0
-    192, 211, 232, 255, 281, 308, 339, 373, 410, 450};     // 1 … 10
+    192, 211, 232, 255, 281, 308, 339, 373, 409, 450};     // 1 … 10
 // Volume 0…100 to espeak's amplitude 0…200: the same number, so 100 is espeak's normal volume
 // (its 100) and 0 is silence. Values outside 0…100 count as the nearest end.
 int espeakRate(int rate);

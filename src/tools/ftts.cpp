@@ -5,8 +5,10 @@
 #include "platform/widgets.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -48,7 +50,7 @@ QFont songti(int pixels) {
 } // namespace
 
 Ttts::Ttts(TForm2 *form2, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       Form2(form2) {
     setObjectName(QStringLiteral("tts"));
@@ -63,6 +65,7 @@ Ttts::~Ttts() = default;
 void Ttts::buildLayout() {
     setFont(songti(13));
     setFixedSize(744, 353);
+    setModal(false);
 
     Memo1 = new TMemo(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -74,6 +77,7 @@ void Ttts::buildLayout() {
         auto *b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QString::fromUtf8(name));
         b->setGeometry(x, 318, 65, 25);
+        b->setAutoDefault(false); // Enter in the memo or the list presses no button
         return b;
     };
     BtnPlay = button("BtnPlay", "朗读", 8);
@@ -124,13 +128,14 @@ void Ttts::buildLayout() {
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setFont(songti(16));
     Button1->setGeometry(124, 212, 97, 33);
+    Button1->setAutoDefault(false);
 
     Label3 = new ClickableLabel(QStringLiteral("如果不能发音，请下载安装语音修复程序"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(songti(16));
-    Label3->setFontColor(QColor(0, 0, 128)); // navy
     Label3->setCursor(Qt::PointingHandCursor);
     Label3->setGeometry(390, 292, 346, 24);
+    applySkinColours();
 }
 
 void Ttts::bindControls() {
@@ -247,7 +252,33 @@ void Ttts::showEvent(QShowEvent *event) {
     // Centred over the main window each time it is opened.
     if (!event->spontaneous() && Form2)
         move(Form2->frameGeometry().center() - QPoint(width() / 2, height() / 2));
-    QWidget::showEvent(event);
+    applySkinColours();
+    QDialog::showEvent(event);
+}
+
+void Ttts::changeEvent(QEvent *event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        applySkinColours();
+}
+
+// The skin colours the window but not the labels in it, and pads buttons for wider ones than
+// these 65 pixels that must show "导出MP3". The labels take the window's text colour, and the
+// repair link is navy, as on a light window; a dark skin gets the nearest readable blue.
+void Ttts::applySkinColours() {
+    if (!Label3) return;
+    ensurePolished();
+    // The skin's background as drawn (a style sheet does not show in the palette).
+    QImage probe(4, 4, QImage::Format_RGB32);
+    render(&probe, QPoint(), QRegion(0, 0, 4, 4), QWidget::DrawWindowBackground);
+    const QColor window = probe.pixelColor(1, 1);
+    const bool dark = contrastRatio(Qt::white, window) > contrastRatio(Qt::black, window);
+    const QColor text = dark ? QColor(0xe8, 0xf0, 0xf2) : QColor(Qt::black);
+    const QString sheet =
+        QStringLiteral("QPushButton { padding: 2px 4px; } QLabel { color: %1; }").arg(text.name());
+    if (styleSheet() != sheet) setStyleSheet(sheet);
+    const QColor link = readableOn(QColor(0, 0, 128), window);
+    if (link != Label3->fontColor()) Label3->setFontColor(link);
 }
 
 QString withDefaultExtension(const QString &name, const QString &defaultExt) {

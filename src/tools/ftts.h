@@ -4,7 +4,7 @@
 
 #include "platform/speech.h"
 
-#include <QWidget>
+#include <QDialog>
 
 class QComboBox;
 class QGroupBox;
@@ -23,7 +23,7 @@ struct SpeechSaveDialog {
     QString FileName;
 };
 
-class Ttts : public QWidget {
+class Ttts : public QDialog {
     Q_OBJECT
   public:
     explicit Ttts(TForm2 *form2, QWidget *parent = nullptr);
@@ -72,10 +72,12 @@ class Ttts : public QWidget {
 
   protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
     void buildLayout();
     void bindControls();
+    void applySkinColours();
 };
 
 // Fills `combo` with one entry per voice (the description shown, the voice's id as its data).

@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 
@@ -176,13 +178,14 @@ TEST_F(ReadAloudTest, EngineSettingsCommandShowsTheWindowOverTheMainWindow) {
     EXPECT_FALSE(tts().SpVoice1.voice().isEmpty()); // closing only hides it
 }
 
-TEST_F(ReadAloudTest, EveryCaptionFitsItsControl) {
+TEST_F(ReadAloudTest, EveryCaptionFitsItsControlAndReadsOnItsBackground) {
     makeForm();
     tts().show();
+    // The skin's padding and border count: what the button needs is its size hint.
     for (QPushButton *b : {tts().BtnPlay, tts().BtnPause, tts().BtnResume, tts().BtnStop,
                            tts().Button3, tts().Button1}) {
         SCOPED_TRACE(b->text().toStdString());
-        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8);
+        EXPECT_LE(b->sizeHint().width(), b->width());
     }
     EXPECT_EQ(tts().BtnPlay->size(), QSize(65, 25));
     EXPECT_EQ(tts().Button1->size(), QSize(97, 33));
@@ -191,15 +194,51 @@ TEST_F(ReadAloudTest, EveryCaptionFitsItsControl) {
                            tts().BtnStop->text(), tts().Button3->text()}),
               QStringList({"朗读", "暂停", "继续", "停止", "导出MP3"}));
     EXPECT_EQ(tts().GroupBox1->title(), QStringLiteral("语音引擎设置"));
+
+    const QImage shown = tts().grab().toImage();
     for (QLabel *label : tts().findChildren<QLabel *>()) {
         SCOPED_TRACE(label->text().toStdString());
-        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
-        // Inside the window.
+        EXPECT_LE(label->sizeHint().width(), label->width());
         const QRect inWindow(label->mapTo(&tts(), QPoint(0, 0)), label->size());
         EXPECT_TRUE(tts().rect().contains(inWindow));
+        // As drawn: the background beside the text, and the text's own colour (its pixel
+        // farthest from the background, the inside of a stroke).
+        const QColor background = shown.pixelColor(inWindow.right() - 1, inWindow.bottom() - 1);
+        QColor text = background;
+        for (int y = inWindow.top(); y <= inWindow.bottom(); ++y)
+            for (int x = inWindow.left(); x <= inWindow.right(); ++x)
+                if (contrastRatio(shown.pixelColor(x, y), background) >
+                    contrastRatio(text, background))
+                    text = shown.pixelColor(x, y);
+        EXPECT_GE(contrastRatio(text, background), 4.5)
+            << text.name().toStdString() << " on " << background.name().toStdString();
     }
-    EXPECT_GE(tts().ComboBox1->width(),
-              tts().ComboBox1->fontMetrics().horizontalAdvance(tts().ComboBox1->itemText(0)) + 30);
+    EXPECT_GE(tts().ComboBox1->width(), tts().ComboBox1->sizeHint().width());
+}
+
+TEST_F(ReadAloudTest, ReadingMenusHoldTheirItemsAndSeparatorsInOrder) {
+    TForm2 &f = makeForm();
+    const auto layout = [&](const QString &menu) {
+        QStringList items;
+        for (QAction *a : f.menu(menu)->actions())
+            items << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        return items.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(layout("N46"), "N47 N48 | N57 N58 N59 | MP1 | N50 N61");
+    const QStringList popup = layout("PopupMenu2").split(QLatin1Char(' '));
+    EXPECT_LT(popup.indexOf("N53"), popup.indexOf("N52"));
+}
+
+TEST(ReadableColours, ContrastAndTheNearestReadableColour) {
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor("#777777"), QColor("#777777")), 1.0, 0.001);
+    const QColor navy(0, 0, 128);
+    EXPECT_EQ(readableOn(navy, Qt::white), navy); // navy reads on white as it is
+    const QColor dark("#16232e");
+    const QColor lighter = readableOn(navy, dark);
+    EXPECT_GE(contrastRatio(lighter, dark), 4.5);
+    EXPECT_GT(lighter.blue(), lighter.red()); // still a blue
+    EXPECT_GE(contrastRatio(readableOn(Qt::yellow, Qt::white), Qt::white), 4.5);
 }
 
 TEST_F(ReadAloudTest, ReadWholeTextRestartsFromTheBeginning) {
