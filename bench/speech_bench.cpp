@@ -46,10 +46,11 @@ const QString &chapter() {
         q.Open();
         QString joined;
         while (!q.Eof() && joined.size() < kChapterChars) {
-            joined += q.FieldByName(QStringLiteral("body")).AsString() + QLatin1Char('\n');
+            QString body = q.FieldByName(QStringLiteral("body")).AsString();
+            body.remove(QStringLiteral("[[[")).remove(QStringLiteral("]]]"));
+            joined += body + QLatin1Char('\n');
             q.Next();
         }
-        joined.remove(QStringLiteral("[[[")).remove(QStringLiteral("]]]"));
         return joined.left(kChapterChars);
     }();
     return text;
