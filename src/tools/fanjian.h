@@ -1,9 +1,12 @@
-// fanjian: the traditional/simplified conversion tool.
+// fanjian: the traditional/simplified conversion tool — text typed or pasted on the left,
+// converted on the right.
 #pragma once
 
 #include <QWidget>
 
+class QPushButton;
 class TForm2;
+class TMemo;
 
 class Tffjzh : public QWidget {
     Q_OBJECT
@@ -11,4 +14,17 @@ class Tffjzh : public QWidget {
     explicit Tffjzh(TForm2 *form2, QWidget *parent = nullptr);
 
     TForm2 *Form2;
+    TMemo *Memo1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    TMemo *Memo2 = nullptr;
+
+    void Button1Click();
+    void Button2Click();
+    // Shows the window modelessly, centred over the main window the first time, and brings
+    // it to the front. Closing it only hides it; the two boxes keep their text.
+    void showTool();
+
+  private:
+    bool placed_ = false;
 };
