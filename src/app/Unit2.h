@@ -32,6 +32,7 @@ class Tffjzh;
 class Ttts;
 class Tgjso;
 class TFindDialog;
+class FullTextRun;
 
 // What the program entry hands to the main window.
 struct FormOptions {
@@ -212,6 +213,10 @@ class TForm2 : public QMainWindow {
     void rcMouseUp();
 
     // ---- searches ----
+    // Empties a result table and refills it with `sql`; errors are dropped.
+    void chaxun(const QString &sql, const QString &table);
+    // True while a full-text search runs; the searches do nothing meanwhile.
+    bool searchRunning() const { return fullText_ != nullptr; }
     void X1Click();
     void Y1Click();
     void Z1Click();
@@ -313,6 +318,7 @@ class TForm2 : public QMainWindow {
     QString settingsPath_;
     QHash<QAction *, bool> ticks_;
     bool destroyed_ = false;
+    FullTextRun *fullText_ = nullptr;
 
     // Ends with the window at the latest: FormDestroy waits for a connect still running, so
     // the thread never outlives mysqla or this window.

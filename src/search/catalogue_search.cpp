@@ -1,9 +1,105 @@
 // Title, author and chapter-title searches.
 #include "app/Unit2.h"
+#include "dictionary/chinesetext.h"
+#include "platform/richedit.h"
+#include "search/searchsql.h"
+#include "tools/chineseconversion.h"
+#include "web/urlencoding.h"
 
-void TForm2::X1Click() {}
-void TForm2::Y1Click() {}
-void TForm2::Z1Click() {}
+#include <optional>
+
+namespace {
+
+const QString kNotChinese = QStringLiteral("请输入汉字再检索？");
+
+// The common start: the input box with the selection (or the last search) as its proposal.
+// Nothing when the user cancels or enters nothing; a warning and nothing when the text holds
+// no Chinese character.
+std::optional<QString> askSearchText(TForm2 &f, const QString &caption, const QString &prompt) {
+    QString proposal = f.rc->SelText();
+    if (proposal.isEmpty()) proposal = f.soci;
+    const std::optional<QString> typed = f.dialogs.input(caption, prompt, proposal);
+    if (!typed || typed->isEmpty()) return std::nullopt;
+    if (!isChineseText(*typed)) {
+        f.dialogs.message(MessageKind::Warning, kNotChinese);
+        return std::nullopt;
+    }
+    return typed;
+}
+
+// The online edition sends author and chapter-title searches to the website's search page.
+void openSearchPage(TForm2 &f, const QString &text, const QString &kind) {
+    f.shell.open(QStringLiteral("Open"), f.config.productSite + QStringLiteral("/so.php?key=") +
+                                             encodeSearchText(text) + QStringLiteral("&t=") + kind +
+                                             QStringLiteral("&"));
+}
+
+} // namespace
+
+void TForm2::chaxun(const QString &sql, const QString &table) {
+    // A failing statement leaves its table as far as it got (emptied at least); the caller
+    // is not told, and the result tree then shows what the tables hold.
+    guarded(OnError::Silent, [&] {
+        q.Connection = &ac1;
+        q.SQL.Clear();
+        q.SQL.Add(QStringLiteral("delete from ") + table);
+        q.ExecSQL();
+        q.SQL.Clear();
+        q.SQL.Add(sql);
+        q.ExecSQL();
+    });
+    q.Close();
+}
+
+void TForm2::X1Click() {
+    if (searchRunning()) return;
+    const std::optional<QString> text =
+        askSearchText(*this, QStringLiteral("输入要查询作品名称"), QStringLiteral("作品:"));
+    if (!text) return;
+    rc->SetFocus();
+    const QString traditional = zhuanfan(*text);
+    jiase.clear();
+    soci = *text;
+    chaxun(searchsql::titleSearch(trimSpaces(*text), traditional, nofodao),
+           QStringLiteral("tmpwxlb"));
+    chaxun(searchsql::kChaptersOfFoundBooks, QStringLiteral("tmpzjlist"));
+    loadtree();
+}
+
+void TForm2::Y1Click() {
+    if (searchRunning()) return;
+    const std::optional<QString> text =
+        askSearchText(*this, QStringLiteral("输入要查询编纂者姓名"), QStringLiteral("编纂者:"));
+    if (!text) return;
+    soci = *text;
+    if (onlineedition) {
+        openSearchPage(*this, *text, QStringLiteral("2"));
+        return;
+    }
+    rc->SetFocus();
+    jiase.clear();
+    chaxun(searchsql::authorSearch(*text, nofodao), QStringLiteral("tmpwxlb"));
+    chaxun(searchsql::kChaptersOfFoundBooks, QStringLiteral("tmpzjlist"));
+    loadtree();
+}
+
+void TForm2::Z1Click() {
+    if (searchRunning()) return;
+    const std::optional<QString> text =
+        askSearchText(*this, QStringLiteral("输入要查询卷章节标题"), QStringLiteral("卷章节:"));
+    if (!text) return;
+    soci = *text;
+    if (onlineedition) {
+        openSearchPage(*this, *text, QStringLiteral("3"));
+        return;
+    }
+    rc->SetFocus();
+    jiase.clear();
+    chaxun(searchsql::chapterTitleSearch(*text, nofodao), QStringLiteral("tmpzjlist"));
+    chaxun(searchsql::kBooksOfFoundChapters, QStringLiteral("tmpwxlb"));
+    loadtree();
+}
+
 void TForm2::N16Click() {
     X1Click();
 }
