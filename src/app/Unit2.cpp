@@ -3,7 +3,7 @@
 #include "app/menus.h"
 #include "app/settings.h"
 #include "app/skins.h"
-#include "catalogue/skeleton.h"
+#include "dataaccess/skeleton.h"
 #include "platform/eventhook.h"
 #include "platform/hostip.h"
 #include "platform/richedit.h"
