@@ -1,6 +1,7 @@
 // The chapter read last: stored when the program ends, reopened by "末次浏览".
 #include "app/Unit2.h"
 #include "app/settings.h"
+#include "bookmarks/bookmarkrules.h"
 #include "bookmarks/bookmarks.h"
 #include "platform/richedit.h"
 
@@ -8,6 +9,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <memory>
+
+using namespace bookmarks;
 
 namespace {
 const QString kLastReadKey = QStringLiteral("最后浏览");

@@ -10,12 +10,6 @@
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
-#include <ostream>
-
-// Failures show texts, not their bytes.
-inline void PrintTo(const QString &text, std::ostream *os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 // 卷一 of 甲 as stored: CR LF line ends, characters outside the BMP and marked passages
 // before position 120, and more than 300 characters in all.
