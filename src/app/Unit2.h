@@ -9,6 +9,7 @@
 #include "platform/guard.h"
 #include "platform/inifile.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -263,7 +264,12 @@ class TForm2 : public QMainWindow {
     void N93Click();
     void N94Click();
     void lastseeClick();
+    // Stores the chapter shown last, its caret and the last search text (the exit work).
     void savelastread();
+    // Also stores them when the desktop session ends (logout, shutdown).
+    void watchSessionEnd();
+    // The clock of the times stored with bookmarks; tests set their own.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     // ---- web links and update check ----
     void N87Click();
@@ -329,4 +335,6 @@ class TForm2 : public QMainWindow {
     int supersedeChapterFetch();
     void showFetchUnderWay(int n);
     void showFetchedChapter(int n, int id, const BackgroundResult &result);
+    // A connect or fetch still waiting on the server ends at once, and the hourglass goes.
+    void endServerWork();
 };
