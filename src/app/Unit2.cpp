@@ -489,6 +489,11 @@ void TForm2::FormDestroy() {
     endServerWork(); // whatever failed, no connect or fetch outlives the window
 }
 
+void TForm2::endServerWork() {
+    mysqlaWorker.stop();
+    fetchCursor_.reset();
+}
+
 void TForm2::N23Click() {
     QApplication::quit();
 }

@@ -14,8 +14,3 @@ void TForm2::MySQLConnect() {
         if (Form3) Form3->st->setText(result.ok ? QStringLiteral("OK") : QStringLiteral("Not"));
     });
 }
-
-void TForm2::endServerWork() {
-    mysqlaWorker.stop();
-    fetchCursor_.reset();
-}
