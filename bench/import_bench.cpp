@@ -2,8 +2,8 @@
 // characters (a tenth of the sample library), with and without the final VACUUM. The sample
 // library itself (341,000 chapters, 25 million characters) should import in well under a
 // minute; this size should take a few seconds at most.
-#include "catalogue/skeleton.h"
 #include "dataaccess/import/importer.h"
+#include "dataaccess/skeleton.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "app/menus.h"
 #include "app/settings.h"
 #include "app/skins.h"
-#include "catalogue/skeleton.h"
+#include "dataaccess/skeleton.h"
 #include "platform/eventhook.h"
 #include "platform/hostip.h"
 #include "platform/richedit.h"
@@ -281,10 +281,9 @@ void TForm2::bindControls() {
     TreeViewb->OnExpanding = [this](TTreeNode *node) {
         guarded(OnError::Report, [&] { TreeViewbExpanding(node); });
     };
-    connect(TreeViewa, &QTreeWidget::itemClicked, this,
-            [this] { guarded(OnError::Silent, [this] { TreeViewaClick(); }); });
-    connect(TreeViewb, &QTreeWidget::itemClicked, this,
-            [this] { guarded(OnError::Silent, [this] { TreeViewbClick(); }); });
+    // The tree clicks guard their own bodies: their errors end silently from any caller.
+    connect(TreeViewa, &QTreeWidget::itemClicked, this, [this] { TreeViewaClick(); });
+    connect(TreeViewb, &QTreeWidget::itemClicked, this, [this] { TreeViewbClick(); });
     const auto hookTree = [this](TTreeView *tree, void (TForm2::*keyUp)(int),
                                  void (TForm2::*mouseDown)(Qt::MouseButton, const QPoint &)) {
         new EventHook(tree, QEvent::KeyRelease, [this, keyUp](QEvent *e) {

@@ -1,7 +1,9 @@
-// The chapter reader: book headers, chapter texts, the markup pass and red marking.
+// The chapter reader: book headers, chapter texts, the markup pass and red marking. The
+// rules (what opens, which table, which statement, which address) are in readerrules.h.
 #include "app/Unit2.h"
 #include "catalogue/markup.h"
 #include "catalogue/nodedata.h"
+#include "catalogue/readerrules.h"
 #include "platform/richedit.h"
 #include "platform/treeview.h"
 #include "platform/widgets.h"
@@ -9,78 +11,64 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 
 namespace {
 
-const QString kTitleSeparator = QStringLiteral("　"); // U+3000
 const QColor kNavy(0, 0, 128);
 const QColor kMaroon(128, 0, 0);
 const QColor kRed(255, 0, 0);
 constexpr int kMarkSize = 16;
 
-QString idText(int id) {
-    return QString::number(id);
-}
-
-// Online chapters are kept in the folder "data" of the working directory, one RTF file each.
-QString cachePath(int id) {
-    return QStringLiteral("data/") + idText(id) + QStringLiteral(".dbx");
-}
-
 void letMessagesRun() {
     QCoreApplication::processEvents();
 }
 
-} // namespace
+TTreeView *askingTree(TForm2 &f, int n) {
+    return n == 1 ? f.TreeViewa : f.TreeViewb;
+}
 
-// ---- opening a node ----
+TUniConnection *connection(TForm2 &f, reader::ChapterStore store) {
+    switch (store) {
+    case reader::ChapterStore::FirstTextDatabase:
+        return &f.ac2;
+    case reader::ChapterStore::SecondTextDatabase:
+        return &f.ac4;
+    case reader::ChapterStore::Server:
+        break;
+    }
+    return &f.mysqla;
+}
 
-void TForm2::TreeViewaClick() {
-    // Whatever fails here ends the click silently; what was already shown stays.
-    guarded(OnError::Silent, [this] {
-        TTreeNode *node = TreeViewa->Selected();
+// Both trees' click: opens the selected node as its tree's rule says. Whatever fails ends the
+// click silently, wherever it comes from (a click, a key, a command); what was shown stays.
+void openSelectedNode(TForm2 &f, reader::Tree tree) {
+    const int n = int(tree);
+    f.guarded(OnError::Silent, [&] {
+        TTreeNode *node = askingTree(f, n)->Selected();
         const tnodedata *data = nodedata(node);
         if (!data) return;
-        const int id = data->id;
-        const int level = node->Level();
-        if (level == 2) chazz(node->HasChildren() ? 1 : 2, id);
-        if (level == 3 || (level == 2 && !node->HasChildren())) {
-            if (onlineedition)
-                chanr2(1, id);
+        const reader::NodeOpening opening =
+            reader::nodeOpening(tree, node->Level(), node->HasChildren());
+        if (opening.header) f.chazz(opening.header, data->id);
+        if (opening.chapter) {
+            if (f.onlineedition)
+                f.chanr2(n, data->id);
             else
-                chanr(1, id);
+                f.chanr(n, data->id);
         }
     });
 }
 
-void TForm2::TreeViewbClick() {
-    guarded(OnError::Silent, [this] {
-        TTreeNode *node = TreeViewb->Selected();
-        const tnodedata *data = nodedata(node);
-        if (!data) return;
-        const int id = data->id;
-        if (node->Level() == 0) chazz(node->HasChildren() ? 1 : 2, id);
-        if (!node->HasChildren()) {
-            if (onlineedition)
-                chanr2(2, id);
-            else
-                chanr(2, id);
-        }
-    });
-}
-
-// ---- headers, captions, the link label ----
-
-namespace {
-
-// The frame caption of a chapter opened from a chapter node: book title, U+3000, chapter title.
+// The frame caption of a chapter opened from a chapter node; a one-chapter book keeps its
+// header as the caption.
 void setChapterCaption(TForm2 &f, int n) {
-    TTreeNode *node = n == 1 ? f.TreeViewa->Selected() : f.TreeViewb->Selected();
+    TTreeNode *node = askingTree(f, n)->Selected();
     if (!node || node->Level() != (n == 1 ? 3 : 1) || !node->Parent()) return;
     const tnodedata *data = nodedata(node);
-    const QString chapter = data ? data->caption : node->Text();
-    f.GroupBox2->setTitle(node->Parent()->Text() + kTitleSeparator + chapter);
+    f.GroupBox2->setTitle(
+        reader::chapterCaption(node->Parent()->Text(), data ? data->caption : node->Text()));
 }
 
 // The online-view label alternates navy and maroon and names what the frame shows.
@@ -89,81 +77,71 @@ void updateLinkLabel(TForm2 &f) {
     f.lwtxt->setText(QStringLiteral("联网:") + f.GroupBox2->title());
 }
 
-QString bookHeader(const QString &a1, const QString &a2, const QString &a3) {
-    QString suffix;
-    if (!a2.isEmpty()) suffix = QStringLiteral(" [") + a2 + QStringLiteral("]");
-    if (!a3.isEmpty()) suffix = kTitleSeparator + a3 + suffix;
-    return a1 + suffix;
+} // namespace
+
+// ---- opening a node ----
+
+void TForm2::TreeViewaClick() {
+    openSelectedNode(*this, reader::Tree::Catalogue);
 }
 
-} // namespace
+void TForm2::TreeViewbClick() {
+    openSelectedNode(*this, reader::Tree::Results);
+}
+
+// ---- headers and addresses ----
 
 void TForm2::chazz(int n, int id) {
     if (id <= 0) return;
     q3.Connection = &ac1;
     q3.SQL.Clear();
-    if (n == 1)
-        q3.SQL.Add(QStringLiteral("select * from wxlb where id='") + idText(id) +
-                   QStringLiteral("' limit 1"));
-    else
-        q3.SQL.Add(QStringLiteral("select wxlb.* from wxlb,zjlist where wxlb.id=zjlist.bid and "
-                                  "zjlist.id='") +
-                   idText(id) + QStringLiteral("' limit 1"));
+    q3.SQL.Add(reader::bookHeaderSql(n, id));
     q3.Open();
     if (!q3.Eof()) {
-        const QString header = bookHeader(q3.FieldByName(QStringLiteral("a1")).AsString(),
-                                          q3.FieldByName(QStringLiteral("a2")).AsString(),
-                                          q3.FieldByName(QStringLiteral("a3")).AsString());
+        const QString header = reader::bookHeader(q3.FieldByName(QStringLiteral("a1")).AsString(),
+                                                  q3.FieldByName(QStringLiteral("a2")).AsString(),
+                                                  q3.FieldByName(QStringLiteral("a3")).AsString());
         const QString bookId = q3.FieldByName(QStringLiteral("id")).AsString();
         const QString zmf = q3.FieldByName(QStringLiteral("zmf")).AsString();
         rc->SetText(header);
         GroupBox2->setTitle(header);
         updateLinkLabel(*this);
-        siteurl = config.productSite + QStringLiteral("/roll/go.php?ver=3&f=") + bookId + zmf;
+        siteurl = reader::bookAddress(config.productSite, bookId, zmf);
     }
     q3.Close();
 }
 
 void TForm2::chazmf(int id) {
     updateLinkLabel(*this);
-    const QString base = config.productSite + QStringLiteral("/roll/go.php?ver=3&t=") + idText(id);
-    if (id > 810000) {
-        siteurl = base;
-        return;
+    std::optional<QString> z;
+    if (reader::chapterHasZmf(id)) {
+        q3.Connection = &ac1;
+        q3.SQL.Clear();
+        q3.SQL.Add(reader::zmfSql(id));
+        q3.Open();
+        if (!q3.Eof()) z = q3.FieldByName(QStringLiteral("z")).AsString();
+        q3.Close();
     }
-    q3.Connection = &ac1;
-    q3.SQL.Clear();
-    q3.SQL.Add(QStringLiteral("select * from zmf where id='") + idText(id) +
-               QStringLiteral("' limit 1"));
-    q3.Open();
-    const QString suffix =
-        q3.Eof() ? QString() : QStringLiteral("_") + q3.FieldByName(QStringLiteral("z")).AsString();
-    siteurl = base + suffix;
-    q3.Close();
+    siteurl = reader::chapterAddress(config.productSite, id, z);
 }
 
 // ---- chapters ----
 
 void TForm2::chanr(int n, int id) {
     if (id <= 0) return;
-    q3.SQL.Clear();
-    if (id < 810000 && id % 20 == 0) {
-        // Every twentieth chapter below 810000 lives in the second text database.
-        q3.Connection = &ac4;
-        q3.SQL.Add(QStringLiteral("select * from wx where id='") + idText(id) +
-                   QStringLiteral("' limit 1"));
-    } else {
+    QString fldb;
+    if (!reader::inSecondTextDatabase(id)) {
         q.Connection = &ac1;
         q.SQL.Clear();
-        q.SQL.Add(QStringLiteral("select * from zjlist where id='") + idText(id) +
-                  QStringLiteral("' limit 1"));
+        q.SQL.Add(reader::fldbSql(id));
         q.Open();
-        const QString fldb = q.Eof() ? QString() : q.FieldByName(QStringLiteral("fldb")).AsString();
+        if (!q.Eof()) fldb = q.FieldByName(QStringLiteral("fldb")).AsString();
         q.Close();
-        q3.Connection = &ac2;
-        q3.SQL.Add(QStringLiteral("select * from wx") + fldb + QStringLiteral(" where id='") +
-                   idText(id) + QStringLiteral("' limit 1"));
     }
+    const reader::ChapterSource source = reader::offlineChapterSource(id, fldb);
+    q3.Connection = connection(*this, source.store);
+    q3.SQL.Clear();
+    q3.SQL.Add(source.sql);
     q3.Open();
     if (!q3.Eof()) {
         rc->Clear();
@@ -188,7 +166,7 @@ void TForm2::chanrlw(int n, int id) {
     setChapterCaption(*this, n);
     chazmf(id);
 
-    const QString cache = cachePath(id);
+    const QString cache = reader::chapterCachePath(id);
     if (QFile::exists(cache)) {
         // A cache file that cannot be read is fetched again and written anew.
         const bool loaded = guarded(OnError::Silent, [&] { rc->LoadFromFile(cache); });
@@ -198,11 +176,10 @@ void TForm2::chanrlw(int n, int id) {
         }
     }
 
-    q3.Connection = &mysqla;
+    const reader::ChapterSource source = reader::onlineChapterSource(id);
+    q3.Connection = connection(*this, source.store);
     q3.SQL.Clear();
-    q3.SQL.Add(QStringLiteral("select * from ") +
-               (id <= 810000 ? QStringLiteral("wxhao") : QStringLiteral("wx5")) +
-               QStringLiteral(" where id='") + idText(id) + QStringLiteral("' limit 1"));
+    q3.SQL.Add(source.sql);
     letMessagesRun();
     try {
         // A request made while the background connect still runs waits for it (a few seconds
@@ -218,7 +195,7 @@ void TForm2::chanrlw(int n, int id) {
             jialanse();
             // Caching is a bonus: a file that cannot be written costs only the caching.
             guarded(OnError::Silent, [&] {
-                QDir().mkpath(QStringLiteral("data"));
+                QDir().mkpath(QFileInfo(cache).path());
                 rc->SaveToFile(cache);
             });
         }
@@ -229,8 +206,7 @@ void TForm2::chanrlw(int n, int id) {
             config.productHost() +
             QStringLiteral(" ) 下载离线版。\r\n\r\n  或者点击左侧列表重新尝试连接服务器。\r\n\r\n  "
                            "或点击左下角进行联网查看：");
-        if (TTreeNode *node = n == 1 ? TreeViewa->Selected() : TreeViewb->Selected())
-            message += node->Text();
+        if (TTreeNode *node = askingTree(*this, n)->Selected()) message += node->Text();
         rc->SetText(message);
     }
     q3.Close();

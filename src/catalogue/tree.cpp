@@ -58,6 +58,22 @@ void addChapters(TTreeView *tree, TTreeNode *book, TUniQuery &query) {
     if (!chapters.isEmpty()) nodedata(book)->ff = 1;
 }
 
+// Both trees' book expansion: a book node at `bookLevel` whose chapters are not loaded yet
+// gets them from the statement `chaptersSql` makes of its id (the whole book's chapters in
+// the catalogue tree, the matching ones in the result tree).
+void expandBook(TForm2 &f, TTreeView *tree, TTreeNode *node, int bookLevel,
+                QString (*chaptersSql)(int id)) {
+    tnodedata *data = nodedata(node);
+    if (node->Level() != bookLevel || !data || data->ff != 0 || data->cnt <= 1) return;
+    f.q.Connection = &f.ac1;
+    node->DeleteChildren();
+    f.q.SQL.Clear();
+    f.q.SQL.Add(chaptersSql(data->id));
+    f.q.Open();
+    addChapters(tree, node, f.q);
+    f.q.Close();
+}
+
 } // namespace
 
 void TForm2::showtree(const QString &section, const QString &list) {
@@ -79,16 +95,10 @@ void TForm2::TreeViewaExpanding(TTreeNode *node) {
         TreeViewa->AddChildren(node, bookNodes(q));
         q.Close();
     }
-    tnodedata *data = nodedata(node);
-    if (node->Level() == 2 && data && data->ff == 0 && data->cnt > 1) {
-        node->DeleteChildren();
-        q.SQL.Clear();
-        q.SQL.Add(QStringLiteral("select * from zjlist where bid='") + QString::number(data->id) +
-                  QStringLiteral("'  order by id asc"));
-        q.Open();
-        addChapters(TreeViewa, node, q);
-        q.Close();
-    }
+    expandBook(*this, TreeViewa, node, 2, [](int id) {
+        return QStringLiteral("select * from zjlist where bid='") + QString::number(id) +
+               QStringLiteral("'  order by id asc");
+    });
 }
 
 void TForm2::loadtree() {
@@ -120,14 +130,8 @@ void TForm2::loadtree() {
 }
 
 void TForm2::TreeViewbExpanding(TTreeNode *node) {
-    tnodedata *data = nodedata(node);
-    if (node->Level() != 0 || !data || data->ff != 0 || data->cnt <= 1) return;
-    q.Connection = &ac1;
-    node->DeleteChildren();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("select * from tmpzjlist where bid='") + QString::number(data->id) +
-              QStringLiteral("' order by id asc"));
-    q.Open();
-    addChapters(TreeViewb, node, q);
-    q.Close();
+    expandBook(*this, TreeViewb, node, 0, [](int id) {
+        return QStringLiteral("select * from tmpzjlist where bid='") + QString::number(id) +
+               QStringLiteral("' order by id asc");
+    });
 }

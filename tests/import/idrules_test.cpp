@@ -1,6 +1,6 @@
-#include "catalogue/skeleton.h"
 #include "dataaccess/import/idrules.h"
 #include "dataaccess/import/importerror.h"
+#include "dataaccess/skeleton.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the rules every library must keep, however it was made.
 #pragma once
 
-#include "catalogue/skeleton.h"
 #include "dataaccess/configuration.h"
 #include "dataaccess/schema.h"
+#include "dataaccess/skeleton.h"
 #include "platform/dataaccess.h"
 #include "support/library.h"
 

@@ -1,10 +1,10 @@
 #include "dataaccess/import/generator.h"
 
-#include "catalogue/skeleton.h"
 #include "dataaccess/import/idrules.h"
 #include "dataaccess/import/sourceformat.h"
 #include "dataaccess/import/stagedlibrary.h"
 #include "dataaccess/schema.h"
+#include "dataaccess/skeleton.h"
 #include "platform/dataaccess.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "dataaccess/import/idrules.h"
 
-#include "catalogue/skeleton.h"
 #include "dataaccess/import/importerror.h"
+#include "dataaccess/skeleton.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "dataaccess/import/sourceformat.h"
 
-#include "catalogue/skeleton.h"
+#include "dataaccess/skeleton.h"
 
 #include <QByteArrayView>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "catalogue/skeleton.h"
+#include "dataaccess/skeleton.h"
 
 const std::vector<std::pair<QString, QString>> &catalogueSkeleton() {
     static const std::vector<std::pair<QString, QString>> skeleton = {
