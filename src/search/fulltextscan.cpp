@@ -5,6 +5,7 @@
 #include "search/substring.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 namespace {
@@ -37,6 +38,12 @@ std::pair<qint64, qint64> idSpan(SqliteReader &reader, const QString &table) {
     return {rows.integer(0), rows.integer(1)};
 }
 
+qint64 nanosNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 int threadCount(int wanted) {
     if (wanted > 0) return wanted;
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
@@ -51,6 +58,7 @@ struct FullTextScan::Part {
     size_t begin = 0, end = 0; // Volumes: the slice of volumes_
     QStringList linesAfter;    // progress lines due once this part is done
     std::vector<qint64> matches;
+    FullTextScan::Stats stats;
     bool done = false;
 };
 
@@ -92,6 +100,11 @@ std::exception_ptr FullTextScan::error() const {
     return error_;
 }
 
+FullTextScan::Stats FullTextScan::stats() const {
+    std::lock_guard lock(mutex_);
+    return stats_;
+}
+
 std::vector<qint64> FullTextScan::takeMatches() {
     std::lock_guard lock(mutex_);
     return std::exchange(matches_, {});
@@ -99,7 +112,9 @@ std::vector<qint64> FullTextScan::takeMatches() {
 
 void FullTextScan::run() {
     try {
+        const qint64 start = nanosNow();
         plan();
+        stats_.planNanos = nanosNow() - start;
         std::vector<std::jthread> helpers;
         for (int i = 1; i < threadCount(request_.threads); ++i)
             helpers.emplace_back([this] { work(); });
@@ -218,7 +233,22 @@ void FullTextScan::work() {
 
 void FullTextScan::readPart(Part &part, ScanThread &thread) {
     if (!matchable_) return; // matches nothing; the parts still count
-    const SubstringFinder &finder = finder_;
+    const int db = part.second ? 1 : 0;
+    Stats &stats = part.stats;
+    // Tests one body: the time before it went to the engine, the rest to the test.
+    qint64 clock = nanosNow();
+    const auto test = [&](std::string_view body) {
+        const qint64 read = nanosNow();
+        const bool found = finder_.foundIn(body);
+        const qint64 matched = nanosNow();
+        stats.readNanos[db] += read - clock;
+        stats.matchNanos[db] += matched - read;
+        ++stats.rows[db];
+        stats.bytes[db] += qint64(body.size());
+        stats.largestBody = std::max(stats.largestBody, qint64(body.size()));
+        clock = matched;
+        return found;
+    };
     if (part.kind == Part::Volumes) {
         if (!thread.first)
             thread.first = std::make_unique<SqliteReader>(request_.first.path, request_.first.key);
@@ -229,8 +259,7 @@ void FullTextScan::readPart(Part &part, ScanThread &thread) {
                 statement =
                     std::make_unique<SqliteRows>(*thread.first, fulltext::volumeBodySql(table));
             statement->bind(1, id);
-            if (statement->step() && finder.foundIn(statement->bytes(1)))
-                part.matches.push_back(id);
+            if (statement->step() && test(statement->bytes(1))) part.matches.push_back(id);
             statement->reset();
         }
         return;
@@ -244,7 +273,7 @@ void FullTextScan::readPart(Part &part, ScanThread &thread) {
     if (!reader) reader = std::make_unique<SqliteReader>(file.path, file.key);
     SqliteRows rows(*reader, part.sql);
     while (rows.step() && !cancelled())
-        if (finder.foundIn(rows.bytes(1))) part.matches.push_back(rows.integer(0));
+        if (test(rows.bytes(1))) part.matches.push_back(rows.integer(0));
 }
 
 void FullTextScan::partDone(size_t index) {
@@ -256,6 +285,13 @@ void FullTextScan::partDone(size_t index) {
             Part &part = *parts_[handedOver_];
             matches_.insert(matches_.end(), part.matches.begin(), part.matches.end());
             part.matches = {};
+            for (int db = 0; db < 2; ++db) {
+                stats_.rows[db] += part.stats.rows[db];
+                stats_.bytes[db] += part.stats.bytes[db];
+                stats_.readNanos[db] += part.stats.readNanos[db];
+                stats_.matchNanos[db] += part.stats.matchNanos[db];
+            }
+            stats_.largestBody = std::max(stats_.largestBody, part.stats.largestBody);
             news = news || !part.linesAfter.isEmpty();
             progress_ += std::exchange(part.linesAfter, {});
             ++handedOver_;

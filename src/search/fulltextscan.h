@@ -62,6 +62,18 @@ class FullTextScan {
     // Once finished: the matching chapter ids, in the order found.
     std::vector<qint64> takeMatches();
 
+    // What a finished scan read and where its threads spent their time (for benchmarks).
+    // Index 0 is the first text database, 1 the second.
+    struct Stats {
+        qint64 rows[2] = {};       // bodies tested
+        qint64 bytes[2] = {};      // their size in bytes
+        qint64 readNanos[2] = {};  // in the engine: page reads, decryption, rows, overflow pages
+        qint64 matchNanos[2] = {}; // in the substring test
+        qint64 largestBody = 0;
+        qint64 planNanos = 0; // listing the tables or chapters and cutting them into parts
+    };
+    Stats stats() const;
+
     struct Part;
 
   private:
@@ -85,6 +97,7 @@ class FullTextScan {
     size_t handedOver_ = 0;    // parts whose ids and lines are in matches_ / progress_
     std::vector<qint64> matches_;
     QStringList progress_;
+    Stats stats_;
     std::exception_ptr error_;
     bool finished_ = false;
     // The planner's handle of the second text database, for the first thread that needs one:
