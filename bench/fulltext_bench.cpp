@@ -11,7 +11,8 @@
 // ≤ 1.8 × by category, each catalogue search < 200 ms.
 //
 // The working folder (a copy of wxlb.dbx, links to the text databases, the export) lives in
-// KELVARO_BENCH_DIR (default: the system's temporary folder) and is removed at the end.
+// KELVARO_BENCH_DIR (default: the system's temporary folder) and is removed at the end. With
+// KELVARO_BENCH_EXPORT the export is kept in that file and reused by later runs.
 #include "app/program.h"
 #include "catalogue/nodedata.h"
 #include "platform/richedit.h"
@@ -41,8 +42,8 @@
 
 namespace {
 
-const char *const kRare = "时习";            // about 170 chapters
-const char *const kCommon = "之";            // nearly every chapter
+const char *const kRare = "时习";                  // about 170 chapters
+const char *const kCommon = "之";                  // nearly every chapter
 const char *const kSixCharacters = "人生自古誰無"; // about 100 chapters
 
 QString sourceDir() {
@@ -70,11 +71,11 @@ struct Workspace {
                       QStringLiteral("/kelvaro-fulltext-XXXXXX")};
     QString exportPath;
     qint64 exportBytes = 0;
-    qint64 exportLines = 0;
 
     Workspace() {
         const QString from = sourceDir();
-        if (!QFile::exists(from + "/wxlb.dbx")) qFatal("No full-size library in %s", qPrintable(from));
+        if (!QFile::exists(from + "/wxlb.dbx"))
+            qFatal("No full-size library in %s", qPrintable(from));
         QFile::copy(from + "/wxlb.dbx", path("wxlb.dbx"));
         for (const char *name : {"kelva.dbx", "kelva2.dbx", "kxzd.dbx"})
             QFile::link(from + "/" + name, path(name));
@@ -85,7 +86,13 @@ struct Workspace {
     // Every body of both text databases, one per line.
     void exportBodies() {
         if (!exportPath.isEmpty()) return;
-        exportPath = path("bodies.txt");
+        exportPath = qEnvironmentVariable("KELVARO_BENCH_EXPORT", path("bodies.txt"));
+        if (QFileInfo(exportPath).size() > 0) {
+            QFile in(exportPath);
+            in.open(QIODevice::ReadOnly);
+            exportBytes = in.size();
+            return;
+        }
         QFile out(exportPath);
         out.open(QIODevice::WriteOnly);
         const auto write = [&](SqliteReader &db, const QString &table) {
@@ -96,7 +103,6 @@ struct Workspace {
                 body.append('\n');
                 out.write(body);
                 exportBytes += body.size();
-                ++exportLines;
             }
         };
         SqliteReader first(path("kelva.dbx"), QString());
@@ -210,9 +216,7 @@ void BM_ScanByCategory(benchmark::State &state, const char *needle, int threads)
 }
 BENCHMARK_CAPTURE(BM_ScanByCategory, rare_one_core, kRare, 1)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_ScanByCategory, rare_two_cores, kRare, 2)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_ScanByCategory, common_two_cores, kCommon, 2)
-    ->UseManualTime()
-    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ScanByCategory, common_two_cores, kCommon, 2)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_ScanByCategory, six_two_cores, kSixCharacters, 2)
     ->UseManualTime()
     ->Iterations(1);
@@ -264,8 +268,8 @@ void BM_SecondDatabase(benchmark::State &state) {
         state.SetIterationTime(encrypted.seconds);
         report(state, encrypted);
         state.counters["plain_copy_s"] = decrypted.seconds;
-        state.counters["plain_copy_GB/s"] = double(decrypted.stats.bytes[1]) / 1e9 /
-                                            decrypted.seconds;
+        state.counters["plain_copy_GB/s"] =
+            double(decrypted.stats.bytes[1]) / 1e9 / decrypted.seconds;
         state.counters["decryption_share"] = 1.0 - decrypted.seconds / encrypted.seconds;
     }
 }
@@ -339,7 +343,8 @@ struct MemoryPeak {
 };
 qint64 statusKB(const QByteArray &status, const char *key) {
     const qsizetype at = status.indexOf(key);
-    return at < 0 ? 0 : status.mid(at + qsizetype(strlen(key))).trimmed().split(' ')[0].toLongLong();
+    return at < 0 ? 0
+                  : status.mid(at + qsizetype(strlen(key))).trimmed().split(' ')[0].toLongLong();
 }
 MemoryPeak memoryDuring(const std::function<void()> &work) {
     const auto read = [] {
@@ -477,9 +482,10 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
     TForm2 &f = shown.f;
     const QString text = QString::fromUtf8(needle);
     const QString item_ = QString::fromLatin1(item);
-    const QString floor = item_ == "X1"   ? "select count(*) from wxlb where a1 like '%" + text + "%'"
-                          : item_ == "Y1" ? "select count(*) from wxlb where a3 like '%" + text + "%'"
-                                          : "select count(*) from zjlist where zj like '%" + text + "%'";
+    const QString floor = item_ == "X1" ? "select count(*) from wxlb where a1 like '%" + text + "%'"
+                          : item_ == "Y1"
+                              ? "select count(*) from wxlb where a3 like '%" + text + "%'"
+                              : "select count(*) from zjlist where zj like '%" + text + "%'";
     for (auto _ : state) {
         shown.dialogs.inputAnswers = {text};
         const double seconds = secondsOf([&] {

@@ -126,10 +126,10 @@ class SqliteSession final : public DbSession {
 } // namespace
 
 namespace {
-sqlite3 *openHandle(const QString &path, const QString &key, int flags) {
+sqlite3 *openHandle(const QString &path, const QString &key, int flags, const char *vfs = nullptr) {
     sqlite3 *db = nullptr;
     const QByteArray file = QFileInfo(path).filePath().toUtf8();
-    if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.constData(), &db, flags, vfs) != SQLITE_OK) {
         const QString message = db ? engineMessage(db) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);
         throw DbError(QStringLiteral("%1: %2").arg(message, path));
@@ -160,9 +160,9 @@ sqlite3 *openSqliteHandle(const QString &path, const QString &key, bool create) 
     return openHandle(path, key, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
 }
 
-sqlite3 *openSqliteReadOnly(const QString &path, const QString &key) {
+sqlite3 *openSqliteReadOnly(const QString &path, const QString &key, const char *vfs) {
     // No mutex of the engine's own: a handle opened here belongs to one thread at a time.
-    return openHandle(path, key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    return openHandle(path, key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs);
 }
 
 std::unique_ptr<DbSession> openSqliteSession(const TUniConnection &connection) {

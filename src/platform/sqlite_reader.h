@@ -43,6 +43,7 @@ class SqliteRows {
 
     // The column called `name` (case-insensitive); throws DbError when there is none.
     int columnIndex(const QString &name) const;
+    bool isNull(int column) const;
     qint64 integer(int column) const;
     // The column's bytes as stored (UTF-8 for text); valid until the next step or reset.
     std::string_view bytes(int column) const;

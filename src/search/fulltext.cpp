@@ -19,7 +19,11 @@
 
 namespace {
 
-const QString kScanning = QStringLiteral("检索中数据多稍等...（按 Esc 键或单击此行可取消）");
+// The first progress line says how to cancel (in the few characters the pane shows); the
+// status strip says it at length while the scan runs.
+const QString kScanning = QStringLiteral("检索中稍等，Esc取消...");
+const QString kScanningStatus =
+    QStringLiteral("全文检索中，数据多请稍等……按 Esc 键或单击左侧检索进度可取消，原检索结果保留");
 const QString kWriting = QStringLiteral("正在生成数据...");
 // The searches that would replace the result tables and tree under a running scan.
 const char *const kSearchCommands[] = {"X1", "Y1", "Z1", "N31", "N16", "N17", "N18", "N19"};
@@ -147,6 +151,9 @@ void TForm2::N31Click() {
     TreeViewb->SetVisible(true);
     TreeViewa->SetVisible(false);
     addProgressNode(TreeViewb, kScanning);
+    TreeViewb->Root(0)->setToolTip(0, kScanningStatus);
+    const QString previousStatus = lwtxt->text();
+    lwtxt->setText(kScanningStatus);
 
     FullTextRequest request;
     request.text = text;
@@ -165,12 +172,14 @@ void TForm2::N31Click() {
     try {
         completed = run.run();
     } catch (...) {
-        // The result tables keep the previous search, and so does the marking.
+        // The result tables keep the previous search, and so do the marking and the count.
         jiase = previousJiase;
+        lwtxt->setText(previousStatus);
         throw;
     }
     if (!completed) {
         jiase = previousJiase;
+        lwtxt->setText(previousStatus);
         if (!run.quitting() && !closing_) loadtree();
         return;
     }
@@ -189,6 +198,7 @@ void TForm2::N31Click() {
     } catch (...) {
         guarded(OnError::Silent, [&] { catalogue.execute(QStringLiteral("rollback;")); });
         jiase = previousJiase;
+        lwtxt->setText(previousStatus);
         throw;
     }
     letMessagesRun();

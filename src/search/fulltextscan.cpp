@@ -33,8 +33,9 @@ bool isWellFormed(const QString &text) {
 }
 
 std::pair<qint64, qint64> idSpan(SqliteReader &reader, const QString &table) {
-    SqliteRows rows(reader, QStringLiteral("SELECT min(id),max(id),count(id) FROM ") + table);
-    if (!rows.step() || rows.integer(2) == 0) return {0, -1};
+    // Two look-ups in the id order, not a count: that would read every row.
+    SqliteRows rows(reader, QStringLiteral("SELECT min(id),max(id) FROM ") + table);
+    if (!rows.step() || rows.isNull(0)) return {0, -1};
     return {rows.integer(0), rows.integer(1)};
 }
 

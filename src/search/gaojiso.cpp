@@ -97,7 +97,10 @@ Tgjso::Tgjso(TForm2 *form2, QWidget *parent)
         QStringLiteral("检索范围会根据所选节点自动变化，可以精确到书内全文检索，查看教程"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(16, 270, 418, 24);
-    Label3->setFontColor(QColor(0, 128, 0));
+    // Green; a skin may give it a shade that reads better on its background.
+    QPalette green = Label3->palette();
+    green.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    Label3->setPalette(green);
     Label3->setCursor(Qt::PointingHandCursor);
 
     connect(Button1, &QPushButton::clicked, this,

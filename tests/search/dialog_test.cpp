@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
 
 namespace {
 
@@ -321,6 +322,43 @@ TEST_F(SearchDialogTest, LayoutHelpPageAndTheMethodKeptBetweenShowings) {
     QApplication::processEvents();
     EXPECT_TRUE(d.rr2->isChecked());
     EXPECT_TRUE(d.byVolume());
+    d.hide();
+}
+
+} // namespace
+
+namespace {
+
+double luminance(const QColor &c) {
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+double contrast(const QColor &a, const QColor &b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(SearchDialogTest, EveryTextReadsWellOnTheDialogInTheBuiltInSkin) {
+    TForm2 &f = makeForm();
+    f.show();
+    f.TreeViewa->SetSelected(catalogueNode(f, {"集部", "别集"}));
+    Tgjso &d = *f.gjso;
+    d.show();
+    QApplication::processEvents();
+    const QColor background = d.palette().color(d.backgroundRole());
+    int checked = 0;
+    for (QWidget *w : d.findChildren<QWidget *>()) {
+        if (!w->isVisible() || !(qobject_cast<QLabel *>(w) || qobject_cast<QRadioButton *>(w)))
+            continue;
+        w->ensurePolished();
+        const QColor text = w->palette().color(w->foregroundRole());
+        EXPECT_GE(contrast(text, background), 4.5) << w->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 9); // three labels and six radio buttons
     d.hide();
 }
 

@@ -436,7 +436,7 @@ TEST_F(FullTextTest, EscapeCancelsAndKeepsThePreviousResult) {
 
     bool sawHint = false, disabled = false;
     duringScan(f, [&] {
-        sawHint = rootTexts(f).value(0).contains("Esc");
+        sawHint = rootTexts(f).value(0).contains("Esc") && f.lwtxt->text().contains("Esc");
         disabled = !f.action("X1")->isEnabled() && !f.action("N31")->isEnabled();
         // Another search tried meanwhile does nothing.
         dialogs.inputAnswers = {QString("诗集")};
@@ -522,7 +522,8 @@ TEST_F(FullTextTest, ADatabaseErrorIsReportedAndThePreviousResultStays) {
     EXPECT_EQ(column("select id from tmpid order by id"), before);
     EXPECT_EQ(f.jiase, "学而时习之");
     EXPECT_FALSE(rootTexts(f).isEmpty());
-    EXPECT_TRUE(rootTexts(f).value(0).startsWith("检索中数据多稍等...")); // the progress stays
+    EXPECT_TRUE(rootTexts(f).value(0).startsWith("检索中")); // the progress stays
+    EXPECT_EQ(f.lwtxt->text(), "检索结果 5 卷");
     EXPECT_TRUE(f.action("N31")->isEnabled());
 }
 
