@@ -3,6 +3,7 @@
 #include "app/menus.h"
 #include "app/settings.h"
 #include "app/skins.h"
+#include "dataaccess/errortext.h"
 #include "dataaccess/skeleton.h"
 #include "platform/eventhook.h"
 #include "platform/hostip.h"
@@ -55,6 +56,7 @@ TForm2::TForm2(const FormOptions &options, QWidget *parent)
     // Errors while creating the window reach the default error report; start-up goes on.
     guarded(OnError::Report, [this] { FormCreate(); });
     sizeToDesign();
+    watchSessionEnd();
 }
 
 TForm2::~TForm2() {
@@ -62,7 +64,7 @@ TForm2::~TForm2() {
 }
 
 bool TForm2::guarded(OnError mode, const std::function<void()> &body) {
-    return runGuarded(dialogs, mode, body);
+    return runGuarded(dialogs, mode, body, libraryErrorText);
 }
 
 void TForm2::writeini(const QString &key, const QString &value) {
@@ -491,10 +493,14 @@ void TForm2::FormShow() {
 void TForm2::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    guarded(OnError::Silent, [this] { savelastread(); });
-    endServerConnect();
-    // Closing the server connection at exit; in the offline edition it was never opened.
-    guarded(OnError::Silent, [this] { mysqla.SetConnected(false); });
+    // One block: an error while saving skips the rest, the disconnect included (the connection
+    // object still closes its session when it goes). In the offline edition it was never open.
+    guarded(OnError::Silent, [this] {
+        savelastread();
+        endServerConnect();
+        mysqla.SetConnected(false);
+    });
+    endServerConnect(); // whatever failed, the connect thread never outlives the window
 }
 
 void TForm2::N23Click() {

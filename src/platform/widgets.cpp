@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 
 // ---- ClickableLabel ----
 

@@ -1,6 +1,8 @@
 // Small widgets the windows need beyond Qt's own.
 #pragma once
 
+#include "platform/contrast.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -101,3 +103,4 @@ class TMemo : public QPlainTextEdit {
     // that moving the pointer meanwhile does not widen the selection back to Qt's word.
     bool holdingCharacter_ = false;
 };
+
