@@ -103,4 +103,3 @@ class TMemo : public QPlainTextEdit {
     // that moving the pointer meanwhile does not widen the selection back to Qt's word.
     bool holdingCharacter_ = false;
 };
-

@@ -38,6 +38,7 @@ const Expected kMenus[] = {
     {"N46",
      {{"N47", "朗读全文"},
       {"N48", "朗读所选"},
+      {"-", ""},
       {"N57", "停止朗读"},
       {"N58", "暂停朗读"},
       {"N59", "继续朗读"},
@@ -152,7 +153,9 @@ TEST_F(MenuTest, EveryMenuHasItsItemsWithExactCaptionsInOrder) {
                              ? QStringLiteral("-")
                              : QString::fromUtf8(name) + QLatin1Char(' ') +
                                    QString::fromUtf8(caption));
-        EXPECT_EQ(actual, expected);
+        // As text, so that a failure shows the captions.
+        EXPECT_EQ(actual.join(QLatin1Char('|')).toStdString(),
+                  expected.join(QLatin1Char('|')).toStdString());
     }
 }
 

@@ -223,8 +223,12 @@ TEST_P(SkinRenderingTest, TheMainWindowReadsWellAfterSwitchingToTheSkin) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     // The menu bar, and a menu with an enabled, a disabled and a selected item.
+    // Inside each item: in a skin with a gradient bar each row has a colour of its own, and the
+    // bar's border line below would otherwise be the commonest colour.
     for (QAction *top : f.menuBar()->actions())
-        expectReadable(sampleIn(f.menuBar(), f.menuBar()->actionGeometry(top)), "menu bar");
+        expectReadable(
+            sampleIn(f.menuBar(), f.menuBar()->actionGeometry(top).adjusted(0, 2, 0, -2)),
+            "menu bar");
     QMenu *menu = f.menu("N22");
     f.action("N42")->setEnabled(false);
     menu->popup(QPoint(20, 20));

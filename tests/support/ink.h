@@ -25,8 +25,10 @@ inline InkSample sampleInk(const QImage &image, const QRect &area) {
             ++counts[image.pixel(x, y) | 0xFF000000u];
     InkSample s;
     int most = 0;
+    // Ties go to the lower value, so that the result does not depend on the hash's order
+    // (seeded anew in every process).
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
+        if (it.value() > most || (it.value() == most && it.key() < s.background.rgb())) {
             most = it.value();
             s.background = QColor::fromRgb(it.key());
         }
