@@ -14,8 +14,7 @@ bool TUniConnection::Connected() const {
 }
 
 void TUniConnection::Connect() {
-    std::lock_guard lock(mutex_);
-    if (!session_) session_ = openProviderSession(*this);
+    session();
 }
 
 void TUniConnection::Disconnect() {
@@ -32,9 +31,20 @@ void TUniConnection::Disconnect() {
 }
 
 DbSession &TUniConnection::session() {
+    {
+        std::lock_guard lock(mutex_);
+        if (session_) return *session_;
+    }
+    // Connecting may take seconds: Connected() on another thread does not wait for it.
+    std::unique_ptr<DbSession> opened = openProviderSession(*this);
     std::lock_guard lock(mutex_);
-    if (!session_) session_ = openProviderSession(*this);
+    if (!session_) session_ = std::move(opened);
     return *session_;
+}
+
+void DbSession::executeForEach(const QString &sql, const std::vector<qint64> &values) {
+    for (const qint64 value : values)
+        execute(QString(sql).replace(QLatin1String("?1"), QString::number(value)));
 }
 
 std::unique_ptr<DbSession> openProviderSession(const TUniConnection &connection) {
