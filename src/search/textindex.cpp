@@ -1,0 +1,807 @@
+#include "search/textindex.h"
+
+#include "dataaccess/schema.h"
+#include "platform/sqlite_bulk.h"
+#include "platform/sqlite_reader.h"
+#include "search/fulltextscope.h"
+#include "search/substring.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace textindex {
+
+const char *const kFileName = "kelvaidx.dbx";
+
+namespace {
+
+constexpr int kFormat = 1;
+// A character: a code point, or kNotACharacter plus the byte for a byte that is no part of a
+// well-formed UTF-8 character. Both fit in 22 bits.
+constexpr quint32 kNotACharacter = 0x110000;
+constexpr int kCharacterBits = 22;
+// Gram keys: a pair is (a << 22) | b; a single character has bit 45 set; the database (0:
+// kelva.dbx, 1: kelva2.dbx) is bit 46.
+constexpr quint64 kSingle = quint64(1) << 45;
+constexpr int kPartShift = 46;
+
+quint64 pairGram(quint32 a, quint32 b) {
+    return (quint64(a) << kCharacterBits) | b;
+}
+qint64 keyOf(int part, quint64 gram) {
+    return qint64((quint64(part) << kPartShift) | gram);
+}
+
+// Calls f(character) for each character of UTF-8 bytes. A sequence that is cut short,
+// overlong, a surrogate or beyond U+10FFFF yields its first byte as a character of its own and
+// decoding goes on at the next byte: so a needle (well-formed) starts at a character wherever
+// its bytes occur.
+template <class F> void forEachCharacter(std::string_view text, F &&f) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            f(quint32(c));
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        quint32 cp = 0, least = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2, cp = c & 0x1F, least = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3, cp = c & 0x0F, least = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4, cp = c & 0x07, least = 0x10000;
+        }
+        bool ok = len > 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            const unsigned d = p[i + k];
+            if ((d & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!ok || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            f(kNotACharacter + c);
+            ++i;
+            continue;
+        }
+        f(cp);
+        i += len;
+    }
+}
+
+void putVarint(std::string &out, quint32 value) {
+    while (value >= 0x80) {
+        out.push_back(char((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(char(value));
+}
+
+// Reads a varint at `p`; returns the position after it.
+const unsigned char *getVarint(const unsigned char *p, const unsigned char *end, quint32 &value) {
+    value = 0;
+    for (int shift = 0; p < end && shift < 35; shift += 7) {
+        const unsigned b = *p++;
+        value |= quint32(b & 0x7F) << shift;
+        if (!(b & 0x80)) return p;
+    }
+    throw DbError(QStringLiteral("The full-text index is damaged"));
+}
+
+struct FileStamp {
+    qint64 size = -1;
+    qint64 mtime = -1; // nanoseconds
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// ---------------------------------------------------------------------------------------
+// Building
+
+// The lists of one batch of chapters: per gram, the chapters (in increasing order) as varints,
+// the first as it is, each next one as the step from the one before.
+class Batch {
+  public:
+    Batch() { resize(1 << 16); }
+
+    void add(quint64 gram, quint32 doc) {
+        Slot &slot = slotOf(gram);
+        if (slot.last == doc + 1) return; // already listed for this chapter
+        const size_t before = slot.bytes.size();
+        putVarint(slot.bytes, slot.count == 0 ? doc : doc - (slot.last - 1));
+        bytes_ += qint64(slot.bytes.size() - before);
+        slot.last = doc + 1;
+        ++slot.count;
+    }
+
+    // Bytes held, with room for the strings' spare capacity.
+    qint64 memory() const {
+        return bytes_ * 2 + qint64(slots_.size() * sizeof(Slot)) +
+               qint64(table_.size() * sizeof(quint32));
+    }
+    bool empty() const { return slots_.empty(); }
+
+    // Writes the lists in gram order: gram, count, last chapter, size, bytes; then empties.
+    void writeTo(const QString &path) {
+        std::vector<quint32> order(slots_.size());
+        for (quint32 i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [this](quint32 a, quint32 b) { return slots_[a].gram < slots_[b].gram; });
+        FILE *f = std::fopen(QFile::encodeName(path).constData(), "wb");
+        if (!f) throw DbError(QStringLiteral("Cannot write %1").arg(path));
+        std::vector<char> buffer(1 << 20);
+        std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+        bool ok = true;
+        for (const quint32 i : order) {
+            const Slot &s = slots_[i];
+            const quint32 head[3] = {s.count, s.last - 1, quint32(s.bytes.size())};
+            ok = ok && std::fwrite(&s.gram, sizeof s.gram, 1, f) == 1 &&
+                 std::fwrite(head, sizeof head, 1, f) == 1 &&
+                 std::fwrite(s.bytes.data(), 1, s.bytes.size(), f) == s.bytes.size();
+        }
+        ok = std::fclose(f) == 0 && ok;
+        if (!ok) throw DbError(QStringLiteral("Cannot write %1").arg(path));
+        slots_ = {};
+        bytes_ = 0;
+        resize(1 << 16);
+    }
+
+  private:
+    struct Slot {
+        quint64 gram = 0;
+        quint32 last = 0; // the last chapter listed, plus one (0: none)
+        quint32 count = 0;
+        std::string bytes;
+    };
+
+    static size_t hashOf(quint64 gram, int bits) {
+        return size_t((gram * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    }
+
+    Slot &slotOf(quint64 gram) {
+        size_t h = hashOf(gram, bits_);
+        const size_t mask = table_.size() - 1;
+        for (;; h = (h + 1) & mask) {
+            const quint32 at = table_[h];
+            if (at == 0) break;
+            if (slots_[at - 1].gram == gram) return slots_[at - 1];
+        }
+        slots_.push_back({gram, 0, 0, {}});
+        table_[h] = quint32(slots_.size());
+        if (slots_.size() * 2 > table_.size()) resize(table_.size() * 2);
+        return slots_.back();
+    }
+
+    void resize(size_t size) {
+        table_.assign(size, 0);
+        bits_ = std::countr_zero(size);
+        const size_t mask = size - 1;
+        for (quint32 i = 0; i < slots_.size(); ++i) {
+            size_t h = hashOf(slots_[i].gram, bits_);
+            while (table_[h] != 0)
+                h = (h + 1) & mask;
+            table_[h] = i + 1;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<quint32> table_; // slot number plus one (0: free)
+    int bits_ = 0;
+    qint64 bytes_ = 0;
+};
+
+// One batch file read back list by list.
+class BatchReader {
+  public:
+    explicit BatchReader(const QString &path) {
+        file_ = std::fopen(QFile::encodeName(path).constData(), "rb");
+        if (!file_) throw DbError(QStringLiteral("Cannot read %1").arg(path));
+        buffer_.resize(1 << 20);
+        std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+        next();
+    }
+    ~BatchReader() { std::fclose(file_); }
+    BatchReader(const BatchReader &) = delete;
+    BatchReader &operator=(const BatchReader &) = delete;
+
+    bool atEnd() const { return atEnd_; }
+    quint64 gram = 0;
+    quint32 count = 0, last = 0;
+    std::string bytes;
+    qint64 consumed = 0;
+
+    void next() {
+        quint32 head[3];
+        if (std::fread(&gram, sizeof gram, 1, file_) != 1) {
+            atEnd_ = true;
+            return;
+        }
+        if (std::fread(head, sizeof head, 1, file_) != 1) throw damaged();
+        count = head[0];
+        last = head[1];
+        bytes.resize(head[2]);
+        if (std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw damaged();
+        consumed += qint64(sizeof gram + sizeof head + bytes.size());
+    }
+
+  private:
+    static DbError damaged() {
+        return DbError(QStringLiteral("A temporary index file is cut short"));
+    }
+    FILE *file_ = nullptr;
+    std::vector<char> buffer_;
+    bool atEnd_ = false;
+};
+
+// Merges the batch files of one database into the index's list table. The batches hold
+// consecutive ranges of chapters, so a gram's list is its batches' lists one after another.
+// A list is stored as a 0 byte and its varints, or as a 1 byte and a bitmap of all `docs`
+// chapters when that is smaller.
+qint64 mergeBatches(const QStringList &files, int part, quint32 docs, SqliteBulkFile &index,
+                    const libraryimport::ImportProgress &progress, qint64 &done) {
+    std::vector<std::unique_ptr<BatchReader>> readers;
+    for (const QString &file : files)
+        readers.push_back(std::make_unique<BatchReader>(file));
+    SqliteBulkStatement insert(index,
+                               QStringLiteral("INSERT INTO postings(gram,data) VALUES (?1,?2)"));
+    const size_t bitmapBytes = (size_t(docs) + 7) / 8;
+    std::string out;
+    qint64 grams = 0;
+    std::vector<BatchReader *> same;
+    for (;;) {
+        quint64 gram = ~quint64(0);
+        for (const auto &r : readers)
+            if (!r->atEnd()) gram = std::min(gram, r->gram);
+        if (gram == ~quint64(0)) break;
+        same.clear();
+        size_t bytes = 0;
+        for (const auto &r : readers)
+            if (!r->atEnd() && r->gram == gram) {
+                same.push_back(r.get());
+                bytes += r->bytes.size();
+            }
+        out.clear();
+        if (bitmapBytes < bytes) {
+            out.assign(1 + bitmapBytes, '\0');
+            out[0] = 1;
+            auto *bits = reinterpret_cast<unsigned char *>(out.data() + 1);
+            for (BatchReader *r : same) {
+                const auto *p = reinterpret_cast<const unsigned char *>(r->bytes.data());
+                const auto *end = p + r->bytes.size();
+                quint32 doc = 0, value = 0;
+                for (bool first = true; p < end; first = false) {
+                    p = getVarint(p, end, value);
+                    doc = first ? value : doc + value;
+                    bits[doc >> 3] |= quint8(1u << (doc & 7));
+                }
+            }
+        } else {
+            out.push_back('\0');
+            quint32 previous = 0;
+            bool any = false;
+            for (BatchReader *r : same) {
+                const auto *p = reinterpret_cast<const unsigned char *>(r->bytes.data());
+                const auto *end = p + r->bytes.size();
+                quint32 firstDoc = 0;
+                const auto *rest = getVarint(p, end, firstDoc);
+                putVarint(out, any ? firstDoc - previous : firstDoc);
+                out.append(reinterpret_cast<const char *>(rest), size_t(end - rest));
+                previous = r->last;
+                any = true;
+            }
+        }
+        insert.bind(1, keyOf(part, gram));
+        insert.bindBlob(2, out);
+        insert.step();
+        ++grams;
+        for (BatchReader *r : same) {
+            const qint64 before = r->consumed;
+            r->next();
+            done += r->consumed - before;
+        }
+        if ((grams & 0xFFFF) == 0) progress.step(done);
+    }
+    progress.step(done);
+    return grams;
+}
+
+// Reads the bodies of one database in index order, adding their grams to batches that go to
+// files in `work` whenever the memory budget is reached.
+class Collector {
+  public:
+    Collector(const QString &work, const QString &prefix, qint64 budget)
+        : work_(work), prefix_(prefix), budget_(budget) {}
+
+    void add(std::string_view body, quint32 doc) {
+        quint32 before = 0;
+        bool any = false;
+        forEachCharacter(body, [&](quint32 c) {
+            batch_.add(kSingle | c, doc);
+            if (any) batch_.add(pairGram(before, c), doc);
+            before = c;
+            any = true;
+        });
+        if (batch_.memory() > budget_) flush();
+    }
+
+    QStringList finish() {
+        if (!batch_.empty() || files_.isEmpty()) flush();
+        return files_;
+    }
+
+  private:
+    void flush() {
+        const QString path = work_ + QStringLiteral("/%1-%2.lists").arg(prefix_).arg(files_.size());
+        batch_.writeTo(path);
+        files_ << path;
+    }
+
+    QString work_, prefix_;
+    qint64 budget_;
+    Batch batch_;
+    QStringList files_;
+};
+
+QList<int> bodyTables(SqliteReader &reader) {
+    static const QRegularExpression name(QStringLiteral("^wx(0|[1-9][0-9]{0,8})$"));
+    QList<int> tables;
+    SqliteRows rows(reader, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    while (rows.step()) {
+        const auto match = name.match(rows.text(0));
+        if (match.hasMatch()) tables << match.captured(1).toInt();
+    }
+    std::sort(tables.begin(), tables.end());
+    return tables;
+}
+
+const char *const kIndexSchema = R"SQL(
+CREATE TABLE meta (name TEXT PRIMARY KEY, value);
+CREATE TABLE postings (gram INTEGER PRIMARY KEY, data BLOB NOT NULL);
+CREATE TABLE tables1 (tbl INTEGER PRIMARY KEY, first INTEGER NOT NULL, last INTEGER NOT NULL);
+CREATE TABLE docs1 (doc INTEGER PRIMARY KEY, tbl INTEGER NOT NULL, id INTEGER NOT NULL,
+                    bid INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE docs2 (doc INTEGER PRIMARY KEY, id INTEGER NOT NULL, bid INTEGER NOT NULL DEFAULT 0,
+                    fl1 TEXT NOT NULL DEFAULT '', fl2 TEXT NOT NULL DEFAULT '');
+)SQL";
+
+void setMeta(SqliteBulkFile &index, const QString &name, qint64 value) {
+    SqliteBulkStatement set(index, QStringLiteral("INSERT INTO meta(name,value) VALUES (?1,?2)"));
+    set.bind(1, name);
+    set.bind(2, value);
+    set.step();
+}
+
+} // namespace
+
+QString pathBeside(const QString &textDatabasePath) {
+    return QFileInfo(textDatabasePath).absolutePath() + QLatin1Char('/') +
+           QString::fromLatin1(kFileName);
+}
+
+BuildStats build(const DatabaseFile &first, const DatabaseFile &second, const QString &indexPath,
+                 const libraryimport::ImportProgress &progress, const BuildOptions &options) {
+    BuildStats stats;
+    // Taken before reading: a file changed meanwhile leaves the index stale, never wrong.
+    const FileStamp stamps[2] = {stampOf(first.path), stampOf(second.path)};
+    const QString folder = QFileInfo(indexPath).absolutePath();
+    QTemporaryDir work(folder + QStringLiteral("/.kelvaidx-XXXXXX"));
+    if (!work.isValid())
+        throw DbError(QStringLiteral("Cannot make a temporary folder in %1").arg(folder));
+    const QString building = work.path() + QStringLiteral("/index.dbx");
+    SqliteBulkFile index(building, second.key);
+    index.setFastUnsafeWrites();
+    index.execute(QString::fromUtf8(kIndexSchema));
+
+    quint32 docs[2] = {0, 0};
+    QStringList batches[2];
+    // kelva.dbx: its body tables by number, each in id order.
+    {
+        SqliteReader reader(first.path, first.key);
+        const QList<int> tables = bodyTables(reader);
+        progress.startPhase(QStringLiteral("indexing kelva.dbx"), stamps[0].size);
+        Collector collector(work.path(), QStringLiteral("first"), options.memoryBudget);
+        index.begin();
+        SqliteBulkStatement doc(
+            index, QStringLiteral("INSERT INTO docs1(doc,tbl,id,bid) VALUES (?1,?2,?3,?4)"));
+        SqliteBulkStatement table(
+            index, QStringLiteral("INSERT INTO tables1(tbl,first,last) VALUES (?1,?2,?3)"));
+        qint64 read = 0;
+        for (const int t : tables) {
+            const quint32 begin = docs[0];
+            SqliteRows rows(reader, QStringLiteral("SELECT id,body,bid FROM %1 ORDER BY id")
+                                        .arg(schema::bodyTableName(t)));
+            while (rows.step()) {
+                const std::string_view body = rows.bytes(1);
+                collector.add(body, docs[0]);
+                doc.bind(1, docs[0]);
+                doc.bind(2, t);
+                doc.bind(3, rows.integer(0));
+                doc.bindColumn(4, rows, 2);
+                doc.step();
+                ++docs[0];
+                read += qint64(body.size());
+                if ((docs[0] & 255) == 0) progress.step(std::min(read, stamps[0].size));
+            }
+            table.bind(1, t);
+            table.bind(2, begin);
+            table.bind(3, docs[0]);
+            table.step();
+        }
+        index.commit();
+        batches[0] = collector.finish();
+        stats.chapters[0] = docs[0];
+        stats.bytes[0] = read;
+        progress.step(stamps[0].size);
+    }
+    // kelva2.dbx: its one table in id order.
+    {
+        SqliteReader reader(second.path, second.key);
+        progress.startPhase(QStringLiteral("indexing kelva2.dbx"), stamps[1].size);
+        Collector collector(work.path(), QStringLiteral("second"), options.memoryBudget);
+        index.begin();
+        SqliteBulkStatement doc(
+            index, QStringLiteral("INSERT INTO docs2(doc,id,bid,fl1,fl2) VALUES (?1,?2,?3,?4,?5)"));
+        SqliteRows rows(reader, QStringLiteral("SELECT id,body,bid,fl1,fl2 FROM wx ORDER BY id"));
+        qint64 read = 0;
+        while (rows.step()) {
+            const std::string_view body = rows.bytes(1);
+            collector.add(body, docs[1]);
+            doc.bind(1, docs[1]);
+            doc.bind(2, rows.integer(0));
+            for (int c = 2; c <= 4; ++c)
+                doc.bindColumn(c + 1, rows, c);
+            doc.step();
+            ++docs[1];
+            read += qint64(body.size());
+            if ((docs[1] & 255) == 0) progress.step(std::min(read, stamps[1].size));
+        }
+        index.commit();
+        batches[1] = collector.finish();
+        stats.chapters[1] = docs[1];
+        stats.bytes[1] = read;
+        progress.step(stamps[1].size);
+    }
+    // The lists, merged from the batch files.
+    qint64 total = 0;
+    for (const QStringList &files : batches)
+        for (const QString &file : files)
+            total += QFileInfo(file).size();
+    stats.batches = int(batches[0].size() + batches[1].size());
+    progress.startPhase(QStringLiteral("writing the full-text index"), total);
+    qint64 done = 0;
+    index.begin();
+    for (int part = 0; part < 2; ++part) {
+        stats.grams += mergeBatches(batches[part], part, docs[part], index, progress, done);
+        for (const QString &file : batches[part])
+            QFile::remove(file);
+    }
+    index.execute(QStringLiteral("CREATE INDEX docs1_bid ON docs1(tbl,bid)"));
+    setMeta(index, QStringLiteral("format"), kFormat);
+    setMeta(index, QStringLiteral("docs1"), docs[0]);
+    setMeta(index, QStringLiteral("docs2"), docs[1]);
+    setMeta(index, QStringLiteral("size1"), stamps[0].size);
+    setMeta(index, QStringLiteral("mtime1"), stamps[0].mtime);
+    setMeta(index, QStringLiteral("size2"), stamps[1].size);
+    setMeta(index, QStringLiteral("mtime2"), stamps[1].mtime);
+    index.commit();
+    index.close();
+    QFile::remove(indexPath);
+    if (!QFile::rename(building, indexPath))
+        throw DbError(QStringLiteral("Cannot move the full-text index to %1").arg(indexPath));
+    stats.indexBytes = QFileInfo(indexPath).size();
+    return stats;
+}
+
+// ---------------------------------------------------------------------------------------
+// Answering
+
+namespace {
+
+using Bits = std::vector<quint64>;
+
+bool has(const Bits &bits, quint32 doc) {
+    return (bits[doc >> 6] >> (doc & 63)) & 1;
+}
+
+// An open index: its list table, what it was built from, and the chapters of each database.
+struct OpenIndex {
+    QString path, key;
+    FileStamp own;
+    std::unique_ptr<SqliteReader> reader;
+    int format = 0;
+    quint32 docs[2] = {};
+    FileStamp built[2];
+    std::vector<qint64> ids[2];                           // chapter id by index order
+    std::map<qint64, std::pair<quint32, quint32>> tables; // kelva.dbx body table: its docs
+
+    OpenIndex(const QString &indexPath, const QString &indexKey)
+        : path(indexPath), key(indexKey), own(stampOf(indexPath)),
+          reader(std::make_unique<SqliteReader>(indexPath, indexKey)) {
+        SqliteRows meta(*reader, QStringLiteral("SELECT name,value FROM meta"));
+        while (meta.step()) {
+            const QString name = meta.text(0);
+            const qint64 value = meta.integer(1);
+            if (name == QLatin1String("format")) format = int(value);
+            if (name == QLatin1String("docs1")) docs[0] = quint32(value);
+            if (name == QLatin1String("docs2")) docs[1] = quint32(value);
+            if (name == QLatin1String("size1")) built[0].size = value;
+            if (name == QLatin1String("mtime1")) built[0].mtime = value;
+            if (name == QLatin1String("size2")) built[1].size = value;
+            if (name == QLatin1String("mtime2")) built[1].mtime = value;
+        }
+        if (format != kFormat) return;
+        for (int part = 0; part < 2; ++part) {
+            ids[part].reserve(docs[part]);
+            SqliteRows rows(*reader, part == 0
+                                         ? QStringLiteral("SELECT id FROM docs1 ORDER BY doc")
+                                         : QStringLiteral("SELECT id FROM docs2 ORDER BY doc"));
+            while (rows.step())
+                ids[part].push_back(rows.integer(0));
+            if (ids[part].size() != docs[part])
+                throw DbError(QStringLiteral("The full-text index is damaged"));
+        }
+        SqliteRows rows(*reader, QStringLiteral("SELECT tbl,first,last FROM tables1"));
+        while (rows.step())
+            tables[rows.integer(0)] = {quint32(rows.integer(1)), quint32(rows.integer(2))};
+    }
+
+    // The chapters of database `part` whose list of `gram` holds them.
+    Bits list(int part, quint64 gram) const {
+        Bits bits((docs[part] + 63) / 64, 0);
+        SqliteRows rows(*reader, QStringLiteral("SELECT data FROM postings WHERE gram=?1"));
+        rows.bind(1, keyOf(part, gram));
+        if (!rows.step()) return bits;
+        const std::string_view data = rows.bytes(0);
+        if (data.empty()) throw DbError(QStringLiteral("The full-text index is damaged"));
+        const auto *p = reinterpret_cast<const unsigned char *>(data.data()) + 1;
+        const auto *end = reinterpret_cast<const unsigned char *>(data.data()) + data.size();
+        if (data[0] == 1) {
+            if (size_t(end - p) != (size_t(docs[part]) + 7) / 8)
+                throw DbError(QStringLiteral("The full-text index is damaged"));
+            std::memcpy(bits.data(), p, size_t(end - p));
+            return bits;
+        }
+        quint32 doc = 0, value = 0;
+        for (bool firstOne = true; p < end; firstOne = false) {
+            p = getVarint(p, end, value);
+            doc = firstOne ? value : doc + value;
+            if (doc >= docs[part]) throw DbError(QStringLiteral("The full-text index is damaged"));
+            bits[doc >> 6] |= quint64(1) << (doc & 63);
+        }
+        return bits;
+    }
+
+    // The docs of kelva.dbx's rows in `table` that meet `condition`, in table order; nullopt
+    // for a table the index does not know (the scan reports it).
+    std::optional<std::vector<quint32>> rowsOf(qint64 table, const QString &condition) const {
+        const auto at = tables.find(table);
+        if (at == tables.end()) return std::nullopt;
+        std::vector<quint32> out;
+        if (condition.isEmpty()) {
+            for (quint32 d = at->second.first; d < at->second.second; ++d)
+                out.push_back(d);
+            return out;
+        }
+        SqliteRows rows(*reader, QStringLiteral("SELECT doc FROM docs1 WHERE tbl=%1 AND (%2) "
+                                                "ORDER BY doc")
+                                     .arg(table)
+                                     .arg(condition));
+        while (rows.step())
+            out.push_back(quint32(rows.integer(0)));
+        return out;
+    }
+
+    // kelva.dbx's doc of chapter `id` in body table `table`: -1 when there is no such row,
+    // nullopt for a table the index does not know.
+    std::optional<qint64> docOf(qint64 table, qint64 id) const {
+        const auto at = tables.find(table);
+        if (at == tables.end()) return std::nullopt;
+        const auto begin = ids[0].begin() + at->second.first;
+        const auto end = ids[0].begin() + at->second.second;
+        const auto found = std::lower_bound(begin, end, id);
+        if (found == end || *found != id) return -1;
+        return qint64(found - ids[0].begin());
+    }
+};
+
+// The open index and the read handles its answers use, kept between searches: opening an
+// encrypted file costs a key derivation.
+struct Handles {
+    std::unique_ptr<OpenIndex> index;
+    std::map<std::pair<QString, QString>, std::unique_ptr<SqliteReader>> readers;
+    std::map<std::pair<QString, QString>, std::unique_ptr<SqliteRows>> bodies;
+
+    SqliteReader &reader(const DatabaseFile &file) {
+        auto &r = readers[{file.path, file.key}];
+        if (!r) r = std::make_unique<SqliteReader>(file.path, file.key);
+        return *r;
+    }
+    // A statement for the body of one chapter, bound with its id.
+    SqliteRows &bodyOf(const DatabaseFile &file, const QString &table) {
+        auto &s = bodies[{file.path + QLatin1Char('|') + file.key, table}];
+        if (!s)
+            s = std::make_unique<SqliteRows>(
+                reader(file), QStringLiteral("SELECT body FROM %1 WHERE id=?1 LIMIT 1").arg(table));
+        return *s;
+    }
+    void clear() {
+        bodies.clear();
+        readers.clear();
+        index.reset();
+    }
+};
+
+std::mutex handlesMutex;
+Handles &handles() {
+    static Handles h;
+    return h;
+}
+
+// Needles this many times rarer than the chapters in scope are checked body by body; more
+// common ones are left to the scan, which reads every body faster than lookups one by one.
+constexpr quint64 kMostCandidatesPerScope = 4;
+
+} // namespace
+
+bool isFresh(const QString &indexPath, const DatabaseFile &first, const DatabaseFile &second) {
+    if (!QFile::exists(indexPath)) return false;
+    try {
+        OpenIndex index(indexPath, second.key);
+        return index.format == kFormat && index.built[0] == stampOf(first.path) &&
+               index.built[1] == stampOf(second.path);
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+void forgetOpenIndex() {
+    std::lock_guard lock(handlesMutex);
+    handles().clear();
+}
+
+std::optional<std::vector<qint64>> find(const FullTextRequest &request,
+                                        const std::function<bool()> &cancelled) {
+    const QString path = pathBeside(request.first.path);
+    const FileStamp own = stampOf(path);
+    if (own.size < 0) return std::nullopt;
+    std::lock_guard lock(handlesMutex);
+    Handles &h = handles();
+    if (!h.index || h.index->path != path || h.index->key != request.second.key ||
+        !(h.index->own == own)) {
+        h.clear();
+        try {
+            h.index = std::make_unique<OpenIndex>(path, request.second.key);
+        } catch (const DbError &) {
+            return std::nullopt; // no usable index: the scan answers
+        }
+    }
+    const OpenIndex &index = *h.index;
+    if (index.format != kFormat || !(index.built[0] == stampOf(request.first.path)) ||
+        !(index.built[1] == stampOf(request.second.path)))
+        return std::nullopt;
+    const auto stop = [&] { return cancelled && cancelled(); };
+
+    // The needle's characters and the chapters that may hold it.
+    const std::string needle = request.text.toUtf8().toStdString();
+    std::vector<quint32> chars;
+    forEachCharacter(needle, [&](quint32 c) { chars.push_back(c); });
+    const bool verify = chars.size() >= 3;
+    Bits candidates[2];
+    for (int part = 0; part < 2; ++part) {
+        if (chars.empty()) {
+            candidates[part].assign((index.docs[part] + 63) / 64, ~quint64(0));
+        } else if (chars.size() == 1) {
+            candidates[part] = index.list(part, kSingle | chars[0]);
+        } else {
+            std::vector<quint64> pairs;
+            for (size_t i = 0; i + 1 < chars.size(); ++i)
+                pairs.push_back(pairGram(chars[i], chars[i + 1]));
+            std::sort(pairs.begin(), pairs.end());
+            pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                Bits bits = index.list(part, pairs[i]);
+                if (i == 0) {
+                    candidates[part] = std::move(bits);
+                } else {
+                    bool any = false;
+                    for (size_t w = 0; w < bits.size(); ++w)
+                        any = (candidates[part][w] &= bits[w]) || any;
+                    if (!any) break;
+                }
+            }
+        }
+    }
+
+    // The chapters in scope, in the scan's order: (database, doc).
+    std::vector<std::pair<int, quint32>> scope;
+    SqliteReader &catalogue = h.reader(request.catalogue);
+    if (request.byVolume) {
+        SqliteRows rows(catalogue, fulltext::volumesSql(request.scope, request.nofodao));
+        while (rows.step()) {
+            const auto doc = index.docOf(rows.integer(1), rows.integer(0));
+            if (!doc) return std::nullopt;
+            if (*doc >= 0) scope.emplace_back(0, quint32(*doc));
+        }
+    } else {
+        std::vector<qint64> tables;
+        {
+            SqliteRows rows(catalogue, fulltext::bodyTablesSql(request.scope, request.nofodao));
+            const int id = rows.columnIndex(QStringLiteral("id"));
+            while (rows.step())
+                tables.push_back(rows.integer(id));
+        }
+        const QString condition = fulltext::bodyRowsCondition(request.scope);
+        for (const qint64 t : tables) {
+            const auto docs = index.rowsOf(t, condition);
+            if (!docs) return std::nullopt;
+            for (const quint32 d : *docs)
+                scope.emplace_back(0, d);
+        }
+    }
+    {
+        const QString condition = fulltext::secondRowsCondition(request.scope);
+        if (condition.isEmpty()) {
+            for (quint32 d = 0; d < index.docs[1]; ++d)
+                scope.emplace_back(1, d);
+        } else {
+            SqliteRows rows(
+                *index.reader,
+                QStringLiteral("SELECT doc FROM docs2 WHERE %1 ORDER BY doc").arg(condition));
+            while (rows.step())
+                scope.emplace_back(1, quint32(rows.integer(0)));
+        }
+    }
+
+    std::vector<std::pair<int, quint32>> found;
+    for (const auto &[part, doc] : scope)
+        if (has(candidates[part], doc)) found.emplace_back(part, doc);
+    if (verify && found.size() > 64 && found.size() * kMostCandidatesPerScope > scope.size())
+        return std::nullopt;
+
+    std::vector<qint64> matches;
+    matches.reserve(found.size());
+    if (!verify) {
+        for (const auto &[part, doc] : found)
+            matches.push_back(index.ids[part][doc]);
+        return matches;
+    }
+    // Each candidate's body, tested as the scan tests it.
+    const SubstringFinder finder(needle);
+    for (const auto &[part, doc] : found) {
+        if (stop()) return std::nullopt;
+        QString table = QStringLiteral("wx");
+        if (part == 0) {
+            const auto at = std::prev(std::upper_bound(
+                index.tables.begin(), index.tables.end(), doc,
+                [](quint32 d, const auto &entry) { return d < entry.second.first; }));
+            table = schema::bodyTableName(int(at->first));
+        }
+        SqliteRows &body = h.bodyOf(part == 0 ? request.first : request.second, table);
+        body.bind(1, index.ids[part][doc]);
+        const bool match = body.step() && finder.foundIn(body.bytes(0));
+        body.reset();
+        if (match) matches.push_back(index.ids[part][doc]);
+    }
+    return matches;
+}
+
+} // namespace textindex
