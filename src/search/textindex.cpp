@@ -30,13 +30,16 @@ constexpr int kFormat = 1;
 // well-formed UTF-8 character. Both fit in 22 bits.
 constexpr quint32 kNotACharacter = 0x110000;
 constexpr int kCharacterBits = 22;
-// Gram keys: a pair is (a << 22) | b; a single character has bit 45 set; the database (0:
-// kelva.dbx, 1: kelva2.dbx) is bit 46.
-constexpr quint64 kSingle = quint64(1) << 45;
+// Gram keys, 44 bits: a pair is (a << 22) | b, a single character (c << 22) | kAlone (no
+// character has that value); the database (0: kelva.dbx, 1: kelva2.dbx) is bit 46 of a key.
+constexpr quint32 kAlone = (1u << kCharacterBits) - 1;
 constexpr int kPartShift = 46;
 
 quint64 pairGram(quint32 a, quint32 b) {
     return (quint64(a) << kCharacterBits) | b;
+}
+quint64 singleGram(quint32 c) {
+    return pairGram(c, kAlone);
 }
 qint64 keyOf(int part, quint64 gram) {
     return qint64((quint64(part) << kPartShift) | gram);
@@ -116,97 +119,86 @@ FileStamp stampOf(const QString &path) {
 // ---------------------------------------------------------------------------------------
 // Building
 
-// The lists of one batch of chapters: per gram, the chapters (in increasing order) as varints,
-// the first as it is, each next one as the step from the one before.
+// The grams of one batch of chapters as (gram << 20) | chapter within the batch, sorted at the
+// end into lists: per gram, the chapters in increasing order as varints, the first as it is,
+// each next one as the step from the one before. Sorting one flat array in a few passes keeps
+// to memory in order, where collecting lists gram by gram would jump about for every character.
 class Batch {
   public:
-    Batch() { resize(1 << 16); }
+    static constexpr int kDocBits = 20;
 
+    explicit Batch(qint64 budget) : capacity_(size_t(std::max<qint64>(budget / 16, 1))) {}
+
+    // Whether a chapter of `bytes` bytes still fits (its first chapter always does).
+    bool fits(quint32 doc, size_t bytes) const {
+        return entries_.empty() ||
+               (doc - firstDoc_ < (1u << kDocBits) && entries_.size() + 2 * bytes <= capacity_);
+    }
     void add(quint64 gram, quint32 doc) {
-        Slot &slot = slotOf(gram);
-        if (slot.last == doc + 1) return; // already listed for this chapter
-        const size_t before = slot.bytes.size();
-        putVarint(slot.bytes, slot.count == 0 ? doc : doc - (slot.last - 1));
-        bytes_ += qint64(slot.bytes.size() - before);
-        slot.last = doc + 1;
-        ++slot.count;
+        if (entries_.empty()) {
+            firstDoc_ = doc;
+            entries_.reserve(capacity_);
+        }
+        entries_.push_back((gram << kDocBits) | (doc - firstDoc_));
     }
-
-    // Bytes held, with room for the strings' spare capacity.
-    qint64 memory() const {
-        return bytes_ * 2 + qint64(slots_.size() * sizeof(Slot)) +
-               qint64(table_.size() * sizeof(quint32));
-    }
-    bool empty() const { return slots_.empty(); }
+    bool empty() const { return entries_.empty(); }
 
     // Writes the lists in gram order: gram, count, last chapter, size, bytes; then empties.
     void writeTo(const QString &path) {
-        std::vector<quint32> order(slots_.size());
-        for (quint32 i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(),
-                  [this](quint32 a, quint32 b) { return slots_[a].gram < slots_[b].gram; });
+        sortEntries();
         FILE *f = std::fopen(QFile::encodeName(path).constData(), "wb");
         if (!f) throw DbError(QStringLiteral("Cannot write %1").arg(path));
         std::vector<char> buffer(1 << 20);
         std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
         bool ok = true;
-        for (const quint32 i : order) {
-            const Slot &s = slots_[i];
-            const quint32 head[3] = {s.count, s.last - 1, quint32(s.bytes.size())};
-            ok = ok && std::fwrite(&s.gram, sizeof s.gram, 1, f) == 1 &&
+        std::string bytes;
+        const quint64 docMask = (quint64(1) << kDocBits) - 1;
+        for (size_t i = 0; i < entries_.size() && ok;) {
+            const quint64 gram = entries_[i] >> kDocBits;
+            bytes.clear();
+            quint32 count = 0, last = 0;
+            for (; i < entries_.size() && (entries_[i] >> kDocBits) == gram; ++i) {
+                const quint32 doc = firstDoc_ + quint32(entries_[i] & docMask);
+                if (count > 0 && doc == last) continue; // the same chapter again
+                putVarint(bytes, count == 0 ? doc : doc - last);
+                last = doc;
+                ++count;
+            }
+            const quint32 head[3] = {count, last, quint32(bytes.size())};
+            ok = std::fwrite(&gram, sizeof gram, 1, f) == 1 &&
                  std::fwrite(head, sizeof head, 1, f) == 1 &&
-                 std::fwrite(s.bytes.data(), 1, s.bytes.size(), f) == s.bytes.size();
+                 std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         }
         ok = std::fclose(f) == 0 && ok;
         if (!ok) throw DbError(QStringLiteral("Cannot write %1").arg(path));
-        slots_ = {};
-        bytes_ = 0;
-        resize(1 << 16);
+        entries_ = {};
     }
 
   private:
-    struct Slot {
-        quint64 gram = 0;
-        quint32 last = 0; // the last chapter listed, plus one (0: none)
-        quint32 count = 0;
-        std::string bytes;
-    };
-
-    static size_t hashOf(quint64 gram, int bits) {
-        return size_t((gram * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-    }
-
-    Slot &slotOf(quint64 gram) {
-        size_t h = hashOf(gram, bits_);
-        const size_t mask = table_.size() - 1;
-        for (;; h = (h + 1) & mask) {
-            const quint32 at = table_[h];
-            if (at == 0) break;
-            if (slots_[at - 1].gram == gram) return slots_[at - 1];
-        }
-        slots_.push_back({gram, 0, 0, {}});
-        table_[h] = quint32(slots_.size());
-        if (slots_.size() * 2 > table_.size()) resize(table_.size() * 2);
-        return slots_.back();
-    }
-
-    void resize(size_t size) {
-        table_.assign(size, 0);
-        bits_ = std::countr_zero(size);
-        const size_t mask = size - 1;
-        for (quint32 i = 0; i < slots_.size(); ++i) {
-            size_t h = hashOf(slots_[i].gram, bits_);
-            while (table_[h] != 0)
-                h = (h + 1) & mask;
-            table_[h] = i + 1;
+    // Least significant digit first, 11 bits at a time; a digit that is the same in every
+    // entry costs no pass.
+    void sortEntries() {
+        constexpr int kBits = 11;
+        constexpr size_t kBuckets = size_t(1) << kBits;
+        std::vector<quint64> other(entries_.size());
+        std::vector<size_t> counts(kBuckets);
+        for (int shift = 0; shift < 64; shift += kBits) {
+            std::fill(counts.begin(), counts.end(), 0);
+            for (const quint64 e : entries_)
+                ++counts[(e >> shift) & (kBuckets - 1)];
+            if (std::find(counts.begin(), counts.end(), entries_.size()) != counts.end()) continue;
+            size_t sum = 0;
+            for (size_t &c : counts)
+                sum += std::exchange(c, sum);
+            for (const quint64 e : entries_)
+                other[counts[(e >> shift) & (kBuckets - 1)]++] = e;
+            entries_.swap(other);
         }
     }
 
-    std::vector<Slot> slots_;
-    std::vector<quint32> table_; // slot number plus one (0: free)
-    int bits_ = 0;
-    qint64 bytes_ = 0;
+    size_t capacity_;
+    quint32 firstDoc_ = 0;
+    std::vector<quint64> entries_;
 };
 
 // One batch file read back list by list.
@@ -329,18 +321,18 @@ qint64 mergeBatches(const QStringList &files, int part, quint32 docs, SqliteBulk
 class Collector {
   public:
     Collector(const QString &work, const QString &prefix, qint64 budget)
-        : work_(work), prefix_(prefix), budget_(budget) {}
+        : work_(work), prefix_(prefix), batch_(budget) {}
 
     void add(std::string_view body, quint32 doc) {
+        if (!batch_.fits(doc, body.size())) flush();
         quint32 before = 0;
         bool any = false;
         forEachCharacter(body, [&](quint32 c) {
-            batch_.add(kSingle | c, doc);
+            batch_.add(singleGram(c), doc);
             if (any) batch_.add(pairGram(before, c), doc);
             before = c;
             any = true;
         });
-        if (batch_.memory() > budget_) flush();
     }
 
     QStringList finish() {
@@ -356,7 +348,6 @@ class Collector {
     }
 
     QString work_, prefix_;
-    qint64 budget_;
     Batch batch_;
     QStringList files_;
 };
@@ -710,7 +701,7 @@ std::optional<std::vector<qint64>> find(const FullTextRequest &request,
         if (chars.empty()) {
             candidates[part].assign((index.docs[part] + 63) / 64, ~quint64(0));
         } else if (chars.size() == 1) {
-            candidates[part] = index.list(part, kSingle | chars[0]);
+            candidates[part] = index.list(part, singleGram(chars[0]));
         } else {
             std::vector<quint64> pairs;
             for (size_t i = 0; i + 1 < chars.size(); ++i)

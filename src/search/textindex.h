@@ -29,8 +29,9 @@ extern const char *const kFileName;
 QString pathBeside(const QString &textDatabasePath);
 
 struct BuildOptions {
-    // About how much memory the lists being collected may take before they go to a temporary
-    // file of their own in the index's folder; the lists are merged from those at the end.
+    // About how much memory a batch of chapters' grams may take (with the room to sort them)
+    // before it goes to a temporary file of its own in the index's folder; the lists are
+    // merged from those files at the end.
     qint64 memoryBudget = qint64(900) << 20;
 };
 
