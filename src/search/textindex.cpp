@@ -119,6 +119,132 @@ FileStamp stampOf(const QString &path) {
 // ---------------------------------------------------------------------------------------
 // Building
 
+// Where a batch's lists go, and where the merge reads them back: a plain file, or for an
+// encrypted database a table of a temporary file keyed like it (what the lists say about
+// its chapters never lies on disk unencrypted).
+class BatchSink {
+  public:
+    virtual ~BatchSink() = default;
+    virtual void put(quint64 gram, quint32 count, quint32 last, const std::string &bytes) = 0;
+    virtual void close() = 0;
+};
+// What the merge counts as read of a list (for its progress).
+qint64 listSize(const std::string &bytes) {
+    return qint64(20 + bytes.size());
+}
+
+class BatchSource {
+  public:
+    virtual ~BatchSource() = default;
+    // The next list; false at the end.
+    virtual bool next(quint64 &gram, quint32 &count, quint32 &last, std::string &bytes) = 0;
+};
+
+class FileSink : public BatchSink {
+  public:
+    explicit FileSink(const QString &path) : path_(path) {
+        file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
+        if (!file_) throw DbError(QStringLiteral("Cannot write %1").arg(path));
+        buffer_.resize(1 << 20);
+        std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    }
+    ~FileSink() override {
+        if (file_) std::fclose(file_);
+    }
+    void put(quint64 gram, quint32 count, quint32 last, const std::string &bytes) override {
+        const quint32 head[3] = {count, last, quint32(bytes.size())};
+        ok_ = ok_ && std::fwrite(&gram, sizeof gram, 1, file_) == 1 &&
+              std::fwrite(head, sizeof head, 1, file_) == 1 &&
+              std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    }
+    void close() override {
+        ok_ = std::fclose(std::exchange(file_, nullptr)) == 0 && ok_;
+        if (!ok_) throw DbError(QStringLiteral("Cannot write %1").arg(path_));
+    }
+
+  private:
+    QString path_;
+    FILE *file_ = nullptr;
+    std::vector<char> buffer_;
+    bool ok_ = true;
+};
+
+class FileSource : public BatchSource {
+  public:
+    explicit FileSource(const QString &path) {
+        file_ = std::fopen(QFile::encodeName(path).constData(), "rb");
+        if (!file_) throw DbError(QStringLiteral("Cannot read %1").arg(path));
+        buffer_.resize(1 << 20);
+        std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    }
+    ~FileSource() override { std::fclose(file_); }
+    bool next(quint64 &gram, quint32 &count, quint32 &last, std::string &bytes) override {
+        quint32 head[3];
+        if (std::fread(&gram, sizeof gram, 1, file_) != 1) return false;
+        if (std::fread(head, sizeof head, 1, file_) != 1) throw damaged();
+        count = head[0];
+        last = head[1];
+        bytes.resize(head[2]);
+        if (std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw damaged();
+        return true;
+    }
+
+  private:
+    static DbError damaged() {
+        return DbError(QStringLiteral("A temporary index file is cut short"));
+    }
+    FILE *file_ = nullptr;
+    std::vector<char> buffer_;
+};
+
+// Batches as row ranges of one table "lists" (rows come back in the order written).
+class TableSink : public BatchSink {
+  public:
+    TableSink(SqliteBulkFile &file, qint64 &rows) : file_(file), rows_(rows) {
+        file_.begin();
+        insert_ = std::make_unique<SqliteBulkStatement>(
+            file_, QStringLiteral("INSERT INTO lists(rowid,gram,count,last,data) VALUES "
+                                  "(?1,?2,?3,?4,?5)"));
+    }
+    void put(quint64 gram, quint32 count, quint32 last, const std::string &bytes) override {
+        insert_->bind(1, ++rows_);
+        insert_->bind(2, qint64(gram));
+        insert_->bind(3, count);
+        insert_->bind(4, last);
+        insert_->bindBlob(5, bytes);
+        insert_->step();
+    }
+    void close() override {
+        insert_.reset();
+        file_.commit();
+    }
+
+  private:
+    SqliteBulkFile &file_;
+    qint64 &rows_;
+    std::unique_ptr<SqliteBulkStatement> insert_;
+};
+
+class TableSource : public BatchSource {
+  public:
+    TableSource(SqliteReader &reader, qint64 first, qint64 last)
+        : rows_(reader, QStringLiteral("SELECT gram,count,last,data FROM lists WHERE rowid "
+                                       "BETWEEN %1 AND %2 ORDER BY rowid")
+                            .arg(first)
+                            .arg(last)) {}
+    bool next(quint64 &gram, quint32 &count, quint32 &last, std::string &bytes) override {
+        if (!rows_.step()) return false;
+        gram = quint64(rows_.integer(0));
+        count = quint32(rows_.integer(1));
+        last = quint32(rows_.integer(2));
+        bytes = rows_.bytes(3);
+        return true;
+    }
+
+  private:
+    SqliteRows rows_;
+};
+
 // The grams of one batch of chapters as (gram << 20) | chapter within the batch, sorted at the
 // end into lists: per gram, the chapters in increasing order as varints, the first as it is,
 // each next one as the step from the one before. Sorting one flat array in a few passes keeps
@@ -143,17 +269,12 @@ class Batch {
     }
     bool empty() const { return entries_.empty(); }
 
-    // Writes the lists in gram order: gram, count, last chapter, size, bytes; then empties.
-    void writeTo(const QString &path) {
+    // Hands the lists over in gram order, then empties.
+    void writeTo(BatchSink &sink) {
         sortEntries();
-        FILE *f = std::fopen(QFile::encodeName(path).constData(), "wb");
-        if (!f) throw DbError(QStringLiteral("Cannot write %1").arg(path));
-        std::vector<char> buffer(1 << 20);
-        std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-        bool ok = true;
         std::string bytes;
         const quint64 docMask = (quint64(1) << kDocBits) - 1;
-        for (size_t i = 0; i < entries_.size() && ok;) {
+        for (size_t i = 0; i < entries_.size();) {
             const quint64 gram = entries_[i] >> kDocBits;
             bytes.clear();
             quint32 count = 0, last = 0;
@@ -164,13 +285,9 @@ class Batch {
                 last = doc;
                 ++count;
             }
-            const quint32 head[3] = {count, last, quint32(bytes.size())};
-            ok = std::fwrite(&gram, sizeof gram, 1, f) == 1 &&
-                 std::fwrite(head, sizeof head, 1, f) == 1 &&
-                 std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            sink.put(gram, count, last, bytes);
         }
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) throw DbError(QStringLiteral("Cannot write %1").arg(path));
+        sink.close();
         entries_ = {};
     }
 
@@ -201,19 +318,12 @@ class Batch {
     std::vector<quint64> entries_;
 };
 
-// One batch file read back list by list.
+// One batch read back list by list.
 class BatchReader {
   public:
-    explicit BatchReader(const QString &path) {
-        file_ = std::fopen(QFile::encodeName(path).constData(), "rb");
-        if (!file_) throw DbError(QStringLiteral("Cannot read %1").arg(path));
-        buffer_.resize(1 << 20);
-        std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    explicit BatchReader(std::unique_ptr<BatchSource> source) : source_(std::move(source)) {
         next();
     }
-    ~BatchReader() { std::fclose(file_); }
-    BatchReader(const BatchReader &) = delete;
-    BatchReader &operator=(const BatchReader &) = delete;
 
     bool atEnd() const { return atEnd_; }
     quint64 gram = 0;
@@ -222,25 +332,12 @@ class BatchReader {
     qint64 consumed = 0;
 
     void next() {
-        quint32 head[3];
-        if (std::fread(&gram, sizeof gram, 1, file_) != 1) {
-            atEnd_ = true;
-            return;
-        }
-        if (std::fread(head, sizeof head, 1, file_) != 1) throw damaged();
-        count = head[0];
-        last = head[1];
-        bytes.resize(head[2]);
-        if (std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw damaged();
-        consumed += qint64(sizeof gram + sizeof head + bytes.size());
+        atEnd_ = !source_->next(gram, count, last, bytes);
+        if (!atEnd_) consumed += listSize(bytes);
     }
 
   private:
-    static DbError damaged() {
-        return DbError(QStringLiteral("A temporary index file is cut short"));
-    }
-    FILE *file_ = nullptr;
-    std::vector<char> buffer_;
+    std::unique_ptr<BatchSource> source_;
     bool atEnd_ = false;
 };
 
@@ -248,11 +345,9 @@ class BatchReader {
 // consecutive ranges of chapters, so a gram's list is its batches' lists one after another.
 // A list is stored as a 0 byte and its varints, or as a 1 byte and a bitmap of all `docs`
 // chapters when that is smaller.
-qint64 mergeBatches(const QStringList &files, int part, quint32 docs, SqliteBulkFile &index,
-                    const libraryimport::ImportProgress &progress, qint64 &done) {
-    std::vector<std::unique_ptr<BatchReader>> readers;
-    for (const QString &file : files)
-        readers.push_back(std::make_unique<BatchReader>(file));
+qint64 mergeBatches(std::vector<std::unique_ptr<BatchReader>> readers, int part, quint32 docs,
+                    SqliteBulkFile &index, const libraryimport::ImportProgress &progress,
+                    qint64 &done) {
     SqliteBulkStatement insert(index,
                                QStringLiteral("INSERT INTO postings(gram,data) VALUES (?1,?2)"));
     const size_t bitmapBytes = (size_t(docs) + 7) / 8;
@@ -316,15 +411,99 @@ qint64 mergeBatches(const QStringList &files, int part, quint32 docs, SqliteBulk
     return grams;
 }
 
-// Reads the bodies of one database in index order, adding their grams to batches that go to
-// files in `work` whenever the memory budget is reached.
+// The batches of one database: files in the work folder, or, for an encrypted database, row
+// ranges of a table in a temporary file keyed like it.
+class BatchStore {
+  public:
+    BatchStore(const QString &work, const QString &prefix, const QString &key)
+        : work_(work), prefix_(prefix), key_(key) {
+        if (key.isEmpty()) return;
+        tablePath_ = work + QLatin1Char('/') + prefix + QStringLiteral("-lists.dbx");
+        table_ = std::make_unique<SqliteBulkFile>(tablePath_, key);
+        table_->setFastUnsafeWrites();
+        table_->execute(QStringLiteral(
+            "CREATE TABLE lists (gram INTEGER, count INTEGER, last INTEGER, data BLOB)"));
+    }
+    ~BatchStore() { discard(); }
+
+    // Removes what was written.
+    void discard() {
+        sourceReader_.reset();
+        table_.reset();
+        for (const QString &file : std::exchange(files_, {}))
+            QFile::remove(file);
+        if (!tablePath_.isEmpty()) QFile::remove(tablePath_);
+    }
+
+    // Writes one batch.
+    void write(Batch &batch);
+    int count() const { return table_ ? int(ranges_.size()) : int(files_.size()); }
+    qint64 written() const { return written_; }
+
+    // Readers of every batch in order; no batch may be written after.
+    std::vector<std::unique_ptr<BatchReader>> readers() {
+        std::vector<std::unique_ptr<BatchReader>> out;
+        if (table_) {
+            table_->close();
+            sourceReader_ = std::make_unique<SqliteReader>(tablePath_, key_);
+            for (const auto &[first, last] : ranges_)
+                out.push_back(std::make_unique<BatchReader>(
+                    std::make_unique<TableSource>(*sourceReader_, first, last)));
+        } else {
+            for (const QString &file : files_)
+                out.push_back(std::make_unique<BatchReader>(std::make_unique<FileSource>(file)));
+        }
+        return out;
+    }
+
+  private:
+    // Counts what goes through to the sink.
+    class Counting : public BatchSink {
+      public:
+        Counting(BatchSink &sink, qint64 &written) : sink_(sink), written_(written) {}
+        void put(quint64 gram, quint32 count, quint32 last, const std::string &bytes) override {
+            written_ += listSize(bytes);
+            sink_.put(gram, count, last, bytes);
+        }
+        void close() override { sink_.close(); }
+
+      private:
+        BatchSink &sink_;
+        qint64 &written_;
+    };
+
+    QString work_, prefix_, key_, tablePath_;
+    std::unique_ptr<SqliteBulkFile> table_;
+    std::unique_ptr<SqliteReader> sourceReader_;
+    qint64 rows_ = 0, written_ = 0;
+    std::vector<std::pair<qint64, qint64>> ranges_;
+    QStringList files_;
+};
+
+void BatchStore::write(Batch &batch) {
+    if (table_) {
+        const qint64 first = rows_ + 1;
+        TableSink sink(*table_, rows_);
+        Counting counting(sink, written_);
+        batch.writeTo(counting);
+        ranges_.emplace_back(first, rows_);
+    } else {
+        const QString path = work_ + QStringLiteral("/%1-%2.lists").arg(prefix_).arg(files_.size());
+        files_ << path;
+        FileSink sink(path);
+        Counting counting(sink, written_);
+        batch.writeTo(counting);
+    }
+}
+
+// Reads the bodies of one database in index order, adding their grams to batches that are
+// written out whenever the memory budget is reached.
 class Collector {
   public:
-    Collector(const QString &work, const QString &prefix, qint64 budget)
-        : work_(work), prefix_(prefix), batch_(budget) {}
+    Collector(BatchStore &store, qint64 budget) : store_(store), batch_(budget) {}
 
     void add(std::string_view body, quint32 doc) {
-        if (!batch_.fits(doc, body.size())) flush();
+        if (!batch_.fits(doc, body.size())) store_.write(batch_);
         quint32 before = 0;
         bool any = false;
         forEachCharacter(body, [&](quint32 c) {
@@ -335,21 +514,13 @@ class Collector {
         });
     }
 
-    QStringList finish() {
-        if (!batch_.empty() || files_.isEmpty()) flush();
-        return files_;
+    void finish() {
+        if (!batch_.empty() || store_.count() == 0) store_.write(batch_);
     }
 
   private:
-    void flush() {
-        const QString path = work_ + QStringLiteral("/%1-%2.lists").arg(prefix_).arg(files_.size());
-        batch_.writeTo(path);
-        files_ << path;
-    }
-
-    QString work_, prefix_;
+    BatchStore &store_;
     Batch batch_;
-    QStringList files_;
 };
 
 QList<int> bodyTables(SqliteReader &reader) {
@@ -403,13 +574,15 @@ BuildStats build(const DatabaseFile &first, const DatabaseFile &second, const QS
     index.execute(QString::fromUtf8(kIndexSchema));
 
     quint32 docs[2] = {0, 0};
-    QStringList batches[2];
+    BatchStore first1(work.path(), QStringLiteral("first"), first.key);
+    BatchStore second1(work.path(), QStringLiteral("second"), second.key);
+    BatchStore *stores[2] = {&first1, &second1};
     // kelva.dbx: its body tables by number, each in id order.
     {
         SqliteReader reader(first.path, first.key);
         const QList<int> tables = bodyTables(reader);
         progress.startPhase(QStringLiteral("indexing kelva.dbx"), stamps[0].size);
-        Collector collector(work.path(), QStringLiteral("first"), options.memoryBudget);
+        Collector collector(first1, options.memoryBudget);
         index.begin();
         SqliteBulkStatement doc(
             index, QStringLiteral("INSERT INTO docs1(doc,tbl,id,bid) VALUES (?1,?2,?3,?4)"));
@@ -438,7 +611,7 @@ BuildStats build(const DatabaseFile &first, const DatabaseFile &second, const QS
             table.step();
         }
         index.commit();
-        batches[0] = collector.finish();
+        collector.finish();
         stats.chapters[0] = docs[0];
         stats.bytes[0] = read;
         progress.step(stamps[0].size);
@@ -447,7 +620,7 @@ BuildStats build(const DatabaseFile &first, const DatabaseFile &second, const QS
     {
         SqliteReader reader(second.path, second.key);
         progress.startPhase(QStringLiteral("indexing kelva2.dbx"), stamps[1].size);
-        Collector collector(work.path(), QStringLiteral("second"), options.memoryBudget);
+        Collector collector(second1, options.memoryBudget);
         index.begin();
         SqliteBulkStatement doc(
             index, QStringLiteral("INSERT INTO docs2(doc,id,bid,fl1,fl2) VALUES (?1,?2,?3,?4,?5)"));
@@ -466,24 +639,21 @@ BuildStats build(const DatabaseFile &first, const DatabaseFile &second, const QS
             if ((docs[1] & 255) == 0) progress.step(std::min(read, stamps[1].size));
         }
         index.commit();
-        batches[1] = collector.finish();
+        collector.finish();
         stats.chapters[1] = docs[1];
         stats.bytes[1] = read;
         progress.step(stamps[1].size);
     }
-    // The lists, merged from the batch files.
-    qint64 total = 0;
-    for (const QStringList &files : batches)
-        for (const QString &file : files)
-            total += QFileInfo(file).size();
-    stats.batches = int(batches[0].size() + batches[1].size());
-    progress.startPhase(QStringLiteral("writing the full-text index"), total);
+    // The lists, merged from the batches.
+    stats.batches = first1.count() + second1.count();
+    progress.startPhase(QStringLiteral("writing the full-text index"),
+                        first1.written() + second1.written());
     qint64 done = 0;
     index.begin();
     for (int part = 0; part < 2; ++part) {
-        stats.grams += mergeBatches(batches[part], part, docs[part], index, progress, done);
-        for (const QString &file : batches[part])
-            QFile::remove(file);
+        stats.grams +=
+            mergeBatches(stores[part]->readers(), part, docs[part], index, progress, done);
+        stores[part]->discard();
     }
     index.execute(QStringLiteral("CREATE INDEX docs1_bid ON docs1(tbl,bid)"));
     setMeta(index, QStringLiteral("format"), kFormat);

@@ -288,6 +288,9 @@ TEST_F(EncryptedTextIndexTest, IsKeyedLikeTheSecondTextDatabase) {
         },
         DbError);
     compareWithScan(12, 3);
+    // Many batches: those of the encrypted database are kept in an encrypted file meanwhile.
+    EXPECT_GT(buildIndex(1).batches, 60);
+    compareWithScan(12, 4);
 }
 
 TEST_F(EncryptedTextIndexTest, TheSearchCommandGivesTheScansResult) {
