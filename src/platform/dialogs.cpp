@@ -2,12 +2,14 @@
 
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 static const QString kTitle = QStringLiteral("Kelvaro");
@@ -63,9 +65,19 @@ std::optional<QString> QtDialogs::saveFileName(const FileDialogRequest &request)
     return name;
 }
 
+QUrl shellUrl(const QString &target, const QString &workingFolder) {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    // A drive-less path never matches; a one-letter scheme is none on this system either.
+    const QRegularExpressionMatch m = scheme.match(target);
+    if (m.hasMatch() && m.capturedLength() > 2) return QUrl(target, QUrl::TolerantMode);
+    const QFileInfo file(QDir(workingFolder), target);
+    if (!target.isEmpty() && file.exists()) return QUrl::fromLocalFile(file.absoluteFilePath());
+    return QUrl::fromUserInput(target);
+}
+
 void QtShell::open(const QString &, const QString &target) {
-    const QUrl url = QUrl::fromUserInput(target, QString(), QUrl::AssumeLocalFile);
-    QDesktopServices::openUrl(url);
+    // The desktop's handler for the address or file; what it answers is not looked at.
+    QDesktopServices::openUrl(shellUrl(target, QDir::currentPath()));
 }
 
 void QtShell::start(const QString &program, const QStringList &arguments) {

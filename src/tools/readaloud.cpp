@@ -7,7 +7,6 @@ void TForm2::N57Click() {}
 void TForm2::N58Click() {}
 void TForm2::N59Click() {}
 void TForm2::N50Click() {}
-void TForm2::N61Click() {}
 void TForm2::N52Click() {
     N47Click();
 }
