@@ -6,6 +6,7 @@
 #include "dataaccess/skeleton.h"
 #include "platform/eventhook.h"
 #include "platform/hostip.h"
+#include "platform/printing.h"
 #include "platform/richedit.h"
 #include "platform/treeview.h"
 #include "platform/widgets.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -32,6 +34,7 @@ TForm2::TForm2(const FormOptions &options, QWidget *parent)
       settingsPath_(options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath) {
     setObjectName(QStringLiteral("Form2"));
     onlineedition = options.onlineedition;
+    printerSource = defaultPrinter;
     q.Connection = &ac1;
     q3.Connection = &ac1;
     buildLayout();

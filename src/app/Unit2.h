@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 class QAction;
@@ -19,6 +20,7 @@ class QActionGroup;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QTimer;
 class TRichEdit;
@@ -108,6 +110,9 @@ class TForm2 : public QMainWindow {
     FontChoice FontDialog1;
     qint32 FontDialog1StoredColor = qint32(0xFF000008u);
     TFindDialog *FindDialog1 = nullptr; // created on first use, modeless
+    QString SaveDialog1FileName;        // the export dialog proposes the name chosen last
+    // Where "打印全文" prints: the system's default printer (tests print to a file).
+    std::function<std::unique_ptr<QPrinter>()> printerSource;
 
     // ---- timers ----
     QTimer *Timer1 = nullptr; // 20 s: update check fetch

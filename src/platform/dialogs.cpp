@@ -59,10 +59,13 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor &initial) {
 }
 
 std::optional<QString> QtDialogs::saveFileName(const FileDialogRequest &request) {
-    const QString name =
-        QFileDialog::getSaveFileName(parent_, request.title, request.defaultName, request.filter);
-    if (name.isEmpty()) return std::nullopt;
-    return name;
+    QFileDialog dialog(parent_, request.title, request.defaultName, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.defaultName.isEmpty()) dialog.selectFile(request.defaultName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 QUrl shellUrl(const QString &target, const QString &workingFolder) {

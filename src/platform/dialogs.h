@@ -21,8 +21,9 @@ struct FontChoice {
 
 struct FileDialogRequest {
     QString title;
-    QString filter;      // e.g. "文本文件 (*.txt);;RTF (*.rtf)"
-    QString defaultName; // suggested file name
+    QString filter;        // e.g. "文本文件 (*.txt);;RTF (*.rtf)"
+    QString defaultName;   // suggested file name
+    QString defaultSuffix; // added to a name typed without an extension (no dot)
 };
 
 class Dialogs {

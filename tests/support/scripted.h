@@ -27,6 +27,7 @@ class ScriptedDialogs : public Dialogs {
     std::deque<std::optional<QColor>> colorAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::optional<FontChoice> lastFontInitial;
+    std::optional<FileDialogRequest> lastSaveRequest;
 
     void message(MessageKind kind, const QString &text) override {
         messages.push_back({kind, text});
@@ -49,8 +50,9 @@ class ScriptedDialogs : public Dialogs {
         ++colorDialogs;
         return take(colorAnswers, std::optional<QColor>());
     }
-    std::optional<QString> saveFileName(const FileDialogRequest &) override {
+    std::optional<QString> saveFileName(const FileDialogRequest &request) override {
         ++saveDialogs;
+        lastSaveRequest = request;
         return take(saveAnswers, std::optional<QString>());
     }
 
