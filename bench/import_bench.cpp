@@ -1,7 +1,7 @@
 // Importing a library source folder: 1,500 books with 30,000 chapters and 2.5 million
-// characters (a tenth of the sample library), with and without the final VACUUM. The sample
-// library itself (341,000 chapters, 25 million characters) should import in well under a
-// minute; this size should take a few seconds at most.
+// characters (a tenth of the sample library), with the final VACUUM (--vacuum) and without it (the
+// default). The sample library itself (341,000 chapters, 25 million characters) should import in
+// well under a minute; this size should take a few seconds at most.
 #include "dataaccess/import/importer.h"
 #include "dataaccess/skeleton.h"
 

@@ -3,6 +3,7 @@
 #include "app/menus.h"
 #include "app/settings.h"
 #include "app/skins.h"
+#include "dataaccess/errortext.h"
 #include "dataaccess/skeleton.h"
 #include "platform/eventhook.h"
 #include "platform/hostip.h"
@@ -62,7 +63,7 @@ TForm2::~TForm2() {
 }
 
 bool TForm2::guarded(OnError mode, const std::function<void()> &body) {
-    return runGuarded(dialogs, mode, body);
+    return runGuarded(dialogs, mode, body, libraryErrorText);
 }
 
 void TForm2::writeini(const QString &key, const QString &value) {

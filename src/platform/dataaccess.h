@@ -13,8 +13,22 @@
 // Every database failure is one of these, carrying the engine's own message.
 class DbError : public std::runtime_error {
   public:
-    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    enum class Kind {
+        Statement,   // the statement or the connection failed
+        DamagedFile, // the file cannot be read as the database it should be: damaged pages,
+                     // not a database at all, or encrypted with another key
+    };
+    explicit DbError(const QString &message, Kind kind = Kind::Statement,
+                     const QString &file = QString())
+        : std::runtime_error(message.toStdString()), kind_(kind), file_(file) {}
     QString message() const { return QString::fromStdString(what()); }
+    Kind kind() const { return kind_; }
+    // The database file (absolute path) of a DamagedFile error.
+    const QString &file() const { return file_; }
+
+  private:
+    Kind kind_;
+    QString file_;
 };
 
 // Rows of an opened statement, read forward only.

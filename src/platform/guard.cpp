@@ -1,6 +1,6 @@
 #include "platform/guard.h"
 
-#include <exception>
+#include "platform/dataaccess.h"
 
 QString errorText(std::exception_ptr error) {
     try {
@@ -12,15 +12,26 @@ QString errorText(std::exception_ptr error) {
     }
 }
 
-bool runGuarded(Dialogs &dialogs, OnError mode, const std::function<void()> &body) {
+bool isDamagedFileError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DbError &e) {
+        return e.kind() == DbError::Kind::DamagedFile;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool runGuarded(Dialogs &dialogs, OnError mode, const std::function<void()> &body,
+                const ErrorDescription &describe) {
     try {
         body();
         return true;
     } catch (...) {
-        if (mode == OnError::Report) {
-            const QString text = errorText(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        if (mode == OnError::Report || isDamagedFileError(error)) {
             try {
-                dialogs.message(MessageKind::Error, text);
+                dialogs.message(MessageKind::Error, describe(error));
             } catch (...) {
             }
         }

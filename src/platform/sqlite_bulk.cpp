@@ -2,6 +2,7 @@
 
 #include "platform/sqlite_provider.h"
 
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 namespace {
@@ -50,6 +51,23 @@ void SqliteBulkFile::execute(const QString &sql) {
 void SqliteBulkFile::setFastUnsafeWrites() {
     execute(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
                            " PRAGMA cache_size = -65536;"));
+}
+
+void SqliteBulkFile::compact(const QString &workFolder) {
+    // The engine keeps the copy in memory unless told otherwise, which a library-sized file
+    // does not fit. The folder setting is global to the process, so it is cleared again.
+    const auto setWorkFolder = [this](const QString &folder) {
+        execute(QStringLiteral("PRAGMA temp_store_directory = '%1'")
+                    .arg(QString(folder).replace(QLatin1Char('\''), QLatin1String("''"))));
+    };
+    setWorkFolder(workFolder);
+    auto clear = qScopeGuard([&] {
+        try {
+            setWorkFolder(QString());
+        } catch (const DbError &) {
+        }
+    });
+    execute(QStringLiteral("PRAGMA temp_store = FILE; VACUUM; PRAGMA temp_store = DEFAULT"));
 }
 
 void SqliteBulkFile::close() {

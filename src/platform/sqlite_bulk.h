@@ -28,6 +28,9 @@ class SqliteBulkFile {
     void setFastUnsafeWrites();
     void begin() { execute(QStringLiteral("BEGIN")); }
     void commit() { execute(QStringLiteral("COMMIT")); }
+    // Rewrites the file without free space (VACUUM). The engine builds the new copy in a
+    // temporary file in `workFolder`, which needs room for a whole copy of the file.
+    void compact(const QString &workFolder);
     // Closes the file; further use throws. Errors at closing throw as well.
     void close();
 

@@ -1,6 +1,7 @@
 #include "platform/sqlite_provider.h"
 
 #include <QFileInfo>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace {
@@ -22,9 +23,20 @@ QString engineMessage(sqlite3 *db) {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// The engine's last error on `db`, the database file `path`. Damaged pages and a file that
+// does not decrypt to a database are the file's fault, not the statement's.
+DbError engineError(sqlite3 *db, const QString &path) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        return DbError(engineMessage(db), DbError::Kind::DamagedFile,
+                       QFileInfo(path).absoluteFilePath());
+    return DbError(engineMessage(db));
+}
+
 class SqliteCursor final : public DbCursor {
   public:
-    SqliteCursor(sqlite3 *db, sqlite3_stmt *stmt) : db_(db), stmt_(stmt) {
+    SqliteCursor(sqlite3 *db, const QString &path, sqlite3_stmt *stmt)
+        : db_(db), path_(path), stmt_(stmt) {
         const int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i)
             names_ << QString::fromUtf8(sqlite3_column_name(stmt, i));
@@ -51,11 +63,12 @@ class SqliteCursor final : public DbCursor {
             eof_ = true;
         } else {
             eof_ = true;
-            throw DbError(engineMessage(db_));
+            throw engineError(db_, path_);
         }
     }
 
     sqlite3 *db_;
+    QString path_;
     SqliteStatement stmt_;
     QStringList names_;
     bool eof_ = true;
@@ -64,7 +77,7 @@ class SqliteCursor final : public DbCursor {
 class SqliteSession final : public DbSession {
   public:
     explicit SqliteSession(const TUniConnection &connection) {
-        const QString file = connection.Database;
+        const QString &file = path_ = connection.Database;
         if (file.isEmpty()) throw DbError(QStringLiteral("Database file name is not set"));
         const bool create =
             connection.SpecificOptions.value(QStringLiteral("SQLite.ForceCreateDatabase"))
@@ -78,9 +91,9 @@ class SqliteSession final : public DbSession {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK)
-            throw DbError(engineMessage(db_));
+            throw engineError(db_, path_);
         if (!stmt) throw DbError(QStringLiteral("Query has no statement"));
-        return std::make_unique<SqliteCursor>(db_, stmt);
+        return std::make_unique<SqliteCursor>(db_, path_, stmt);
     }
 
     void execute(const QString &sql) override {
@@ -92,17 +105,18 @@ class SqliteSession final : public DbSession {
             // -1: the text is nul-terminated; a length would make SQLite copy the whole rest of
             // a long batch for every statement.
             if (sqlite3_prepare_v2(db_, tail, -1, &raw, &tail) != SQLITE_OK)
-                throw DbError(engineMessage(db_));
+                throw engineError(db_, path_);
             if (!raw) break; // only blanks or comments left
             SqliteStatement stmt(raw);
             int rc;
             while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             }
-            if (rc != SQLITE_DONE) throw DbError(engineMessage(db_));
+            if (rc != SQLITE_DONE) throw engineError(db_, path_);
         }
     }
 
   private:
+    QString path_;
     sqlite3 *db_ = nullptr;
 };
 
@@ -118,12 +132,23 @@ sqlite3 *openSqliteHandle(const QString &path, const QString &key, bool create) 
         throw DbError(QStringLiteral("%1: %2").arg(message, path));
     }
     sqlite3_busy_timeout(db, 5000);
-    const auto run = [db](const QString &sql) {
+    const auto run = [db, &path](const QString &sql) {
         if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw DbError(engineMessage(db));
+            throw engineError(db, path);
     };
     try {
         if (!key.isEmpty()) {
+            // The engine encrypts a database it attaches by itself with the process-wide
+            // default page size, not the page size of the file it works for. VACUUM attaches
+            // one for its working copy, whose pages are then laid out in 4 KiB but encrypted
+            // in 1 KiB: every page that leaves the cache is written with 3 KiB of stray memory
+            // and read back damaged, so a file larger than the cache came out of VACUUM
+            // corrupt. With the default equal to the program's page size, every encrypted
+            // database the engine opens in this process has the same layout.
+            static std::once_flag defaultPageSize;
+            std::call_once(defaultPageSize, [&] {
+                run(QStringLiteral("PRAGMA cipher_default_page_size = %1;").arg(kCipherPageSize));
+            });
             const QByteArray k = key.toUtf8();
             if (sqlite3_key(db, k.constData(), int(k.size())) != SQLITE_OK)
                 throw DbError(engineMessage(db));

@@ -280,3 +280,64 @@ TEST_F(ReaderTest, RedMarkingFindsWithoutCaseAndPutsInTheReplacement) {
 }
 
 } // namespace
+
+namespace {
+
+// A library file damaged after it was written: the reader is told which file it is and that
+// importing the library again mends it, even where other errors pass silently.
+struct DamagedFile {
+    const char *name;
+    const char *file;
+    int chapter;             // the chapter clicked; 0: the damage shows at start
+    const char *engineWords; // the engine's own words, kept in the message
+};
+
+void PrintTo(const DamagedFile &d, std::ostream *out) {
+    *out << d.name;
+}
+
+class DamagedFileTest : public ReaderTest, public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(DamagedFileTest, TheMessageNamesTheFileAndHowToMendIt) {
+    const DamagedFile &damage = GetParam();
+    library->addBook({91, "戊", "", "", "集部", "别集", 3, 0, ""});
+    library->addChapter(91001, 91, "一", 9, "集部", "别集", "一正文");
+    library->addChapter(91002, 91, "二", 9, "集部", "别集", "二正文");
+    library->addChapter(91020, 91, "廿", 9, "集部", "别集", "廿正文");
+    TForm2 *f = damage.chapter ? &makeForm() : nullptr;
+    const QString shown = f ? f->rc->Text() : QString();
+    // Every page after the first: the file still opens, its tables do not read.
+    const QString path = QFileInfo(file(QString::fromUtf8(damage.file))).absoluteFilePath();
+    {
+        QFile data(path);
+        ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+        ASSERT_GT(data.size(), 4096);
+        data.seek(4096);
+        data.write(QByteArray(data.size() - 4096, '\x5a'));
+    }
+    if (f) {
+        EXPECT_FALSE(f->guarded(OnError::Silent, [&] { f->chanr(1, damage.chapter); }));
+        EXPECT_EQ(f->rc->Text(), shown);
+    } else {
+        makeForm();
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].kind, MessageKind::Error);
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    EXPECT_TRUE(text.contains(damage.engineWords)) << text.toStdString();
+    EXPECT_TRUE(text.contains("书库文件已损坏")) << text.toStdString();
+    EXPECT_TRUE(text.contains("重新导入书库即可修复")) << text.toStdString();
+    EXPECT_TRUE(text.contains("kelvaro-import --replace 书库来源文件夹 " + dir.path()))
+        << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DamagedFileTest,
+    ::testing::Values(
+        DamagedFile{"TextFile", "kelva.dbx", 91001, "database disk image is malformed"},
+        DamagedFile{"EncryptedTextFile", "kelva2.dbx", 91020, "database disk image is malformed"},
+        DamagedFile{"Catalogue", "wxlb.dbx", 0, "database disk image is malformed"}),
+    [](const ::testing::TestParamInfo<DamagedFile> &info) { return info.param.name; });
+
+} // namespace

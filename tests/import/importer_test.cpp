@@ -181,6 +181,17 @@ TEST_F(ImporterTest, CatalogueAndSecondTextFileNeedTheirKeys) {
                 ::testing::HasSubstr("not a database"));
 }
 
+TEST_F(ImporterTest, ACompactedLibraryHoldsTheSameAndPassesTheSameCheck) {
+    writeTypicalSource();
+    ImportOptions options;
+    options.vacuum = true;
+    EXPECT_EQ(run(options).chapters, 51);
+    expectConsistentLibrary(lib());
+    EXPECT_EQ(scalar(*openSqlite(lib(QStringLiteral("kelva2.dbx")), config.key2()),
+                     QStringLiteral("select group_concat(id) from wx")),
+              QStringLiteral("20,40"));
+}
+
 TEST_F(ImporterTest, ResultAndBookmarkTablesStartEmpty) {
     writeTypicalSource();
     run();
@@ -399,6 +410,77 @@ TEST_F(ImporterTest, FailureWhileWritingLeavesNothingBehind) {
               QStringList{QStringLiteral("src")});
 }
 
+// A file that does not read back as it was written stops the import before the move into
+// place, and the message names the file. The damage is done to the written copy just before
+// the check.
+struct WrittenDamage {
+    const char *name;
+    const char *file;
+    int key;              // the file's key: 0 none, 1 or 2
+    const char *sql;      // run on the written file; when null, a page is overwritten instead
+    qint64 overwriteFrom; // offset of the overwritten page
+    const char *message;  // how the reason begins
+};
+
+class WrittenDamageTest : public ImporterTest,
+                          public ::testing::WithParamInterface<WrittenDamage> {};
+
+TEST_P(WrittenDamageTest, StopsTheImportNamingTheFile) {
+    const WrittenDamage &damage = GetParam();
+    writeTypicalSource();
+    const QString key = damage.key == 1   ? config.key1()
+                        : damage.key == 2 ? config.key2()
+                                          : QString();
+    bool damaged = false;
+    ImportProgress progress;
+    progress.phase = [&](const QString &name, qint64) {
+        if (name != QLatin1String("checking files")) return;
+        const QStringList staged =
+            QDir(dir.path())
+                .entryList({QStringLiteral(".lib.importing-*")}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(staged.size(), 1);
+        const QString path = QDir(dir.filePath(staged[0])).filePath(QString::fromUtf8(damage.file));
+        if (damage.sql) {
+            openSqlite(path, key)->session().execute(QString::fromUtf8(damage.sql));
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_GE(f.size(), damage.overwriteFrom + 4096);
+            f.seek(damage.overwriteFrom);
+            f.write(QByteArray(4096, '\x5a'));
+        }
+        damaged = true;
+    };
+    try {
+        importLibrary(src(), lib(), {}, progress);
+        FAIL() << "no error";
+    } catch (const ImportError &e) {
+        EXPECT_EQ(e.file(), lib(QString::fromUtf8(damage.file)));
+        EXPECT_THAT(e.message().toStdString(),
+                    ::testing::StartsWith(std::string("the written file failed its check (") +
+                                          damage.message));
+    }
+    EXPECT_TRUE(damaged);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("src")});
+}
+
+const WrittenDamage kWrittenDamage[] = {
+    {"ChapterLostFromABodyTable", "kelva.dbx", 0, "delete from wx26 where id=41", 0,
+     "wx26 holds 44 rows, 45 in the catalogue"},
+    {"ChapterLostFromTheSecondTextFile", "kelva2.dbx", 2, "delete from wx where id=40", 0,
+     "wx holds 1 rows, 2 in the catalogue"},
+    {"ChapterLostFromTheCatalogue", "wxlb.dbx", 1, "delete from zjlist where id=48", 0,
+     "zjlist holds 50 rows, 51 were written"},
+    {"BookLostFromTheCatalogue", "wxlb.dbx", 1, "delete from wxlb where id=3", 0,
+     "wxlb holds 4 rows, 5 were written"},
+    {"PageOverwritten", "kelva.dbx", 0, nullptr, 4096, "damaged: "},
+    {"EncryptedPageOverwritten", "kelva2.dbx", 2, nullptr, 4096, "damaged: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WrittenDamageTest, ::testing::ValuesIn(kWrittenDamage),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(ImporterTest, MissingBooksFolderIsRefused) {
     writeFile(src(QStringLiteral("dict/zizi.tsv")), "zi\n一\n");
     try {
@@ -449,6 +531,22 @@ TEST_F(ImportToolTest, BadInputExitsNonZeroWithTheMessage) {
             "法家, 诸子, 道释, 算法, 杂论, 笔记, 类书)\nkelvaro-import: nothing was written\n")
             .arg(src(QStringLiteral("books/x.book"))));
     EXPECT_FALSE(QFileInfo::exists(lib()));
+}
+
+TEST_F(ImportToolTest, CheckNamesEverySoundFileOrTheFirstProblem) {
+    writeTypicalSource();
+    run();
+    EXPECT_EQ(runTool({QStringLiteral("--check"), lib()}), 0) << err.toStdString();
+    for (const char *file : {"wxlb.dbx", "kelva2.dbx", "kelva.dbx", "kxzd.dbx"})
+        EXPECT_THAT(out.toStdString(),
+                    ::testing::HasSubstr("kelvaro-import: " + std::string(file) + " is sound ("));
+    openSqlite(lib(QStringLiteral("kelva.dbx")))
+        ->session()
+        .execute(QStringLiteral("delete from wx39"));
+    EXPECT_EQ(runTool({QStringLiteral("--check"), lib()}), 1);
+    EXPECT_EQ(err, QStringLiteral("kelvaro-import: %1: wx39 holds 0 rows, 1 in the catalogue\n")
+                       .arg(lib(QStringLiteral("kelva.dbx"))));
+    EXPECT_EQ(runTool({QStringLiteral("--check"), lib(), src()}), 2);
 }
 
 TEST_F(ImportToolTest, UsageErrorsAndTheServerHook) {

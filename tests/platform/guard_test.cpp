@@ -21,6 +21,22 @@ TEST(GuardTest, ReportingShowsOneMessageWithTheErrorsTextAndSilentShowsNothing) 
     EXPECT_EQ(dialogs.messages[1].text, "Unknown error");
 }
 
+TEST(GuardTest, ADamagedFileIsShownEvenBySilentHandlersInTheGivenWords) {
+    ScriptedDialogs dialogs;
+    const auto describe = [](std::exception_ptr error) { return "described: " + errorText(error); };
+    EXPECT_FALSE(runGuarded(
+        dialogs, OnError::Silent,
+        [] {
+            throw DbError("database disk image is malformed", DbError::Kind::DamagedFile,
+                          "/lib/kelva.dbx");
+        },
+        describe));
+    EXPECT_FALSE(runGuarded(
+        dialogs, OnError::Silent, [] { throw DbError("no such table: wx99"); }, describe));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, "described: database disk image is malformed");
+}
+
 class HandlerGuardTest : public KelvaroTest {};
 
 TEST_F(HandlerGuardTest, AnErrorInAMenuCommandNeverLeavesTheEventLoopHandler) {

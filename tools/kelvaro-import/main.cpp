@@ -3,6 +3,7 @@
 // online edition's server database.
 #include "dataaccess/import/generator.h"
 #include "dataaccess/import/importer.h"
+#include "dataaccess/import/librarycheck.h"
 #include "platform/dataaccess.h"
 #include "progressview.h"
 #include "serverload.h"
@@ -22,6 +23,7 @@ const char *const kUsage =
     "  kelvaro-import [options] <source folder> <library folder>\n"
     "  kelvaro-import --generate <library folder> --from <source folder or library>\n"
     "                 [--books N] [--chapters N] [--chars N] [--seed N] [options]\n"
+    "  kelvaro-import --check <library folder>\n"
     "  kelvaro-import --mysql ...\n"
     "\n"
     "Builds the library files wxlb.dbx, kelva.dbx, kelva2.dbx and kxzd.dbx in the library\n"
@@ -32,9 +34,15 @@ const char *const kUsage =
     "folder or library, repeated and shuffled (defaults: 20000 books, 280000 chapters, each\n"
     "chapter as long as the text it is made from). N may end in K, M or G.\n"
     "\n"
+    "Every file written is checked before the library is moved into place: each reads back\n"
+    "whole, and each table holds the chapters and rows written into it. --check runs the same\n"
+    "checks on an existing library (against its own catalogue) and shows what each took.\n"
+    "\n"
     "Options:\n"
     "  --replace     write over a library that is already in the library folder\n"
-    "  --no-vacuum   leave out the final VACUUM (saves time and disk on huge libraries)\n"
+    "  --vacuum      compact every file at the end (VACUUM; makes the catalogue about 2%\n"
+    "                smaller and the import a third slower)\n"
+    "  --no-vacuum   do not compact (the default)\n"
     "  --quiet       no progress output (warnings and errors are still shown)\n"
     "  -h, --help    this text\n";
 
@@ -62,6 +70,32 @@ std::optional<qint64> parseCount(QString text) {
     return qint64(value + 0.5);
 }
 
+// --check: every file of an existing library, with what its check took.
+int checkLibraryFolder(const QString &dir) {
+    try {
+        QElapsedTimer clock;
+        clock.start();
+        for (const auto &file :
+             libraryimport::checkLibrary(dir, libraryimport::LibraryKeys::fromConfiguration()))
+            std::fputs(QStringLiteral("kelvaro-import: %1 is sound (%2 s)\n")
+                           .arg(file.name)
+                           .arg(double(file.milliseconds) / 1000.0, 0, 'f', 2)
+                           .toLocal8Bit()
+                           .constData(),
+                       stdout);
+        std::fputs(QStringLiteral("kelvaro-import: checked %1 in %2 s\n")
+                       .arg(dir)
+                       .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 2)
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return 0;
+    } catch (const libraryimport::ImportError &e) {
+        printErr(QStringLiteral("kelvaro-import: %1").arg(e.text()));
+        return 1;
+    }
+}
+
 // Ctrl-C or a termination request: the run stops at its next progress report and removes its
 // temporary folder. A second signal ends the process at once.
 volatile std::sig_atomic_t interrupted = 0;
@@ -79,6 +113,7 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption replace(QStringLiteral("replace"), QString());
+    const QCommandLineOption vacuum(QStringLiteral("vacuum"), QString());
     const QCommandLineOption noVacuum(QStringLiteral("no-vacuum"), QString());
     const QCommandLineOption quiet(QStringLiteral("quiet"), QString());
     const QCommandLineOption generate(QStringLiteral("generate"), QString(), QStringLiteral("dir"));
@@ -87,8 +122,9 @@ int main(int argc, char **argv) {
     const QCommandLineOption chapters(QStringLiteral("chapters"), QString(), QStringLiteral("n"));
     const QCommandLineOption chars(QStringLiteral("chars"), QString(), QStringLiteral("n"));
     const QCommandLineOption seed(QStringLiteral("seed"), QString(), QStringLiteral("n"));
-    parser.addOptions(
-        {help, replace, noVacuum, quiet, generate, from, books, chapters, chars, seed});
+    const QCommandLineOption check(QStringLiteral("check"), QString(), QStringLiteral("dir"));
+    parser.addOptions({help, replace, vacuum, noVacuum, quiet, generate, from, books, chapters,
+                       chars, seed, check});
     parser.addPositionalArgument(QStringLiteral("folders"), QString());
     if (!parser.parse(app.arguments())) return usageError(parser.errorText());
     if (parser.isSet(help)) {
@@ -98,6 +134,14 @@ int main(int argc, char **argv) {
 
     const bool generating = parser.isSet(generate);
     const QStringList args = parser.positionalArguments();
+    if (parser.isSet(vacuum) && parser.isSet(noVacuum))
+        return usageError(QStringLiteral("--vacuum and --no-vacuum contradict each other"));
+    const bool compact = parser.isSet(vacuum);
+    if (parser.isSet(check)) {
+        if (generating || !args.isEmpty())
+            return usageError(QStringLiteral("--check takes only the library folder"));
+        return checkLibraryFolder(parser.value(check));
+    }
     if (generating) {
         if (!args.isEmpty()) return usageError(QStringLiteral("--generate takes no other folders"));
         if (!parser.isSet(from)) return usageError(QStringLiteral("--generate needs --from"));
@@ -143,8 +187,11 @@ int main(int argc, char **argv) {
     auto checkInterrupted = [] {
         if (interrupted) throw libraryimport::ImportError(QStringLiteral("interrupted"));
     };
+    // The check of the written files is the last phase; its cost is shown on its own.
+    QElapsedTimer checking;
     progress.phase = [&](const QString &name, qint64 total) {
         checkInterrupted();
+        if (name == QLatin1String("checking files")) checking.start();
         showPhase(name, total);
     };
     progress.advance = [&](qint64 done) {
@@ -161,13 +208,13 @@ int main(int argc, char **argv) {
     try {
         if (generating) {
             generateOptions.replace = parser.isSet(replace);
-            generateOptions.vacuum = !parser.isSet(noVacuum);
+            generateOptions.vacuum = compact;
             counts = libraryimport::generateLibrary(parser.value(from), target, generateOptions,
                                                     progress);
         } else {
             libraryimport::ImportOptions options;
             options.replace = parser.isSet(replace);
-            options.vacuum = !parser.isSet(noVacuum);
+            options.vacuum = compact;
             counts = libraryimport::importLibrary(args.at(0), target, options, progress);
         }
     } catch (const libraryimport::ImportError &e) {
@@ -182,6 +229,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     view.finishLine();
+    if (checking.isValid())
+        std::fputs(QStringLiteral("kelvaro-import: every file checked in %1 s\n")
+                       .arg(double(checking.elapsed()) / 1000.0, 0, 'f', 1)
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
     const QString summary =
         QStringLiteral("kelvaro-import: wrote %1: %2 books, %3 chapters (%4 in kelva2.dbx), %5 "
                        "characters, %6 body tables, %7 dictionary rows, %8 warnings, %9 s\n")

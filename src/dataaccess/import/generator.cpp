@@ -350,13 +350,7 @@ LibraryCounts generateLibrary(const QString &from, const QString &libraryDir,
         copyDictionariesFromSource(from, writer);
     else
         copyDictionariesFromLibrary(from, options.keys, writer);
-    writer.finish(options.vacuum, progress);
-
-    const QString notice = QDir(from).filePath(kNoticeFile);
-    if (QFileInfo::exists(notice) && !QFile::copy(notice, QDir(staged.dir()).filePath(kNoticeFile)))
-        throw ImportError(notice, 0, QStringLiteral("cannot copy into the library"));
-    staged.commit();
-    return writer.counts();
+    return completeLibrary(writer, staged, from, options.vacuum, progress);
 }
 
 } // namespace libraryimport

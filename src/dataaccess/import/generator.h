@@ -18,7 +18,10 @@ struct GenerateOptions {
     qint64 characters = 0;
     quint32 seed = 1;
     bool replace = false;
-    bool vacuum = true;
+    // Compact every file at the end. Off: files written from scratch have no free pages, and
+    // at full size compacting cost a third more time and 60 MB more memory for 2% off the
+    // catalogue file and no faster reading (bench/fullsize-check.sh).
+    bool vacuum = false;
     LibraryKeys keys = LibraryKeys::fromConfiguration(); // of the new library and of `from`
 };
 

@@ -121,13 +121,7 @@ LibraryCounts importLibrary(const QString &sourceDir, const QString &libraryDir,
                             });
         progress.step(written);
     }
-    writer.finish(options.vacuum, progress);
-
-    const QString notice = QDir(sourceDir).filePath(kNoticeFile);
-    if (QFileInfo::exists(notice) && !QFile::copy(notice, QDir(staged.dir()).filePath(kNoticeFile)))
-        throw ImportError(notice, 0, QStringLiteral("cannot copy into the library"));
-    staged.commit();
-    return writer.counts();
+    return completeLibrary(writer, staged, sourceDir, options.vacuum, progress);
 }
 
 } // namespace libraryimport

@@ -10,7 +10,7 @@ namespace libraryimport {
 
 struct ImportOptions {
     bool replace = false; // write over a library already in the target folder
-    bool vacuum = true;   // compact every file at the end
+    bool vacuum = false;  // compact every file at the end (see GenerateOptions::vacuum)
     LibraryKeys keys = LibraryKeys::fromConfiguration();
 };
 

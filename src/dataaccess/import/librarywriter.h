@@ -41,6 +41,8 @@ struct LibraryCounts {
     qint64 characters = 0;         // of all chapter bodies, in code points
     qint64 bodyTables = 0;
     qint64 dictionaryRows = 0;
+    std::map<int, qint64> bodyTableChapters;       // wx<n> of "kelva.dbx" -> chapters
+    std::map<QString, qint64> dictionaryTableRows; // table -> rows
 };
 
 class LibraryWriter {
@@ -63,12 +65,14 @@ class LibraryWriter {
     void finish(bool vacuum, const ImportProgress &progress = {});
 
     const LibraryCounts &counts() const { return counts_; }
+    const LibraryKeys &keys() const { return keys_; }
 
   private:
     struct Shelf;
     Shelf &shelfOf(const BookHeader &book);
 
     QString dir_;
+    LibraryKeys keys_;
     std::unique_ptr<SqliteBulkFile> catalogue_, text_, secondText_, kangxi_;
     std::unique_ptr<SqliteBulkStatement> insertBook_, insertChapter_, insertSecond_, insertFldb_;
     std::map<QString, std::unique_ptr<SqliteBulkStatement>> insertDictionary_;

@@ -1,7 +1,7 @@
 #include "dataaccess/import/stagedlibrary.h"
 
 #include "dataaccess/import/importerror.h"
-#include "dataaccess/import/librarywriter.h"
+#include "dataaccess/import/librarycheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +90,24 @@ void StagedLibrary::commit() {
             throw ImportError(to, 0, QStringLiteral("cannot remove the old copy"));
         }
     }
+}
+
+LibraryCounts completeLibrary(LibraryWriter &writer, StagedLibrary &staged, const QString &origin,
+                              bool vacuum, const ImportProgress &progress) {
+    writer.finish(vacuum, progress);
+    try {
+        checkLibrary(staged.dir(), writer.keys(), &writer.counts(), progress);
+    } catch (const ImportError &e) {
+        // Named as in the library: the temporary folder is gone when the user reads this.
+        throw ImportError(
+            QDir(staged.target()).filePath(QFileInfo(e.file()).fileName()), 0,
+            QStringLiteral("the written file failed its check (%1)").arg(e.message()));
+    }
+    const QString notice = QDir(origin).filePath(kNoticeFile);
+    if (QFileInfo::exists(notice) && !QFile::copy(notice, QDir(staged.dir()).filePath(kNoticeFile)))
+        throw ImportError(notice, 0, QStringLiteral("cannot copy into the library"));
+    staged.commit();
+    return writer.counts();
 }
 
 } // namespace libraryimport

@@ -2,6 +2,8 @@
 // it is complete, so a reader of the target never sees a half-written library.
 #pragma once
 
+#include "dataaccess/import/librarywriter.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -23,6 +25,7 @@ class StagedLibrary {
     ~StagedLibrary();
 
     QString dir() const { return temp_->path(); }
+    const QString &target() const { return target_; }
 
     // Moves the library into place: the temporary folder becomes the target when the target
     // is missing or empty; otherwise each file is renamed over its old copy (each rename is
@@ -34,5 +37,12 @@ class StagedLibrary {
     bool replace_;
     std::unique_ptr<QTemporaryDir> temp_;
 };
+
+// The last steps of every library build, in `writer`'s folder `staged`: closes the files
+// (compacting them when `vacuum`), checks that they read back whole with what was written
+// (checkLibrary), adds the notice file of `origin` when it has one, and moves the library
+// into place. Returns what was written. Throws ImportError; nothing is moved then.
+LibraryCounts completeLibrary(LibraryWriter &writer, StagedLibrary &staged, const QString &origin,
+                              bool vacuum, const ImportProgress &progress);
 
 } // namespace libraryimport
