@@ -7,6 +7,7 @@
 #include "dataaccess/skeleton.h"
 #include "platform/eventhook.h"
 #include "platform/hostip.h"
+#include "platform/httpget.h"
 #include "platform/printing.h"
 #include "platform/richedit.h"
 #include "platform/treeview.h"
@@ -473,6 +474,7 @@ void TForm2::FormDestroy() {
     destroyed_ = true;
     guarded(OnError::Silent, [this] { savelastread(); });
     endServerConnect();
+    versionFetch_.reset(); // a request still running is cancelled at once
     // Closing the server connection at exit; in the offline edition it was never opened.
     guarded(OnError::Silent, [this] { mysqla.SetConnected(false); });
 }

@@ -34,6 +34,7 @@ class Ttts;
 class Tgjso;
 class TFindDialog;
 class FullTextRun;
+class HttpGet;
 
 // What the program entry hands to the main window.
 struct FormOptions {
@@ -301,6 +302,8 @@ class TForm2 : public QMainWindow {
     void Label1Click();
     void lwtxtClick();
     void rcURLClick(const QString &url);
+    // The update check's request, from Timer1 until the window goes; null before.
+    const HttpGet *versionFetch() const { return versionFetch_.get(); }
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -324,4 +327,7 @@ class TForm2 : public QMainWindow {
     void endServerConnect();
     std::atomic<bool> connectRunning_{false};
     std::jthread connectThread_;
+
+    // Cancelled, not waited for, when the window goes.
+    std::unique_ptr<HttpGet> versionFetch_;
 };
