@@ -10,6 +10,7 @@
 #include <memory>
 
 class QApplication;
+class QIcon;
 
 // The splash and tool windows are children of the main window (so the splash centres on it
 // and the tool windows stay in front of it) and go when it goes, after its exit work.
@@ -21,6 +22,8 @@ struct KelvaroWindows {
     Tgjso *gjso = nullptr;
 };
 
+// The program's icon: the installed one of the icon theme, else the one built in.
+QIcon programIcon();
 // Skin, title and fonts of the application: the first steps of the program entry.
 void prepareApplication(QApplication &app);
 // TForm2 (which runs FormCreate), then TForm3, Tffjzh, Ttts and Tgjso, all hidden.
