@@ -27,7 +27,7 @@ void TForm2::N113Click() {
     request.defaultName = SaveDialog1FileName;
     if (request.defaultName.isEmpty()) {
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty()) folder = QDir::homePath();
+        if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
         request.defaultName = textexport::proposedExportName(folder, GroupBox2->title());
     }
     const std::optional<QString> name = dialogs.saveFileName(request);
