@@ -57,6 +57,7 @@ TForm2::TForm2(const FormOptions &options, QWidget *parent)
     Timer1->start(); // enabled at creation in both editions
     // Errors while creating the window reach the default error report; start-up goes on.
     guarded(OnError::Report, [this] { FormCreate(); });
+    watchSessionEnd();
 }
 
 TForm2::~TForm2() {
@@ -472,11 +473,15 @@ void TForm2::FormShow() {
 void TForm2::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    guarded(OnError::Silent, [this] { savelastread(); });
-    endServerConnect();
+    // One block: an error while saving skips the rest, the disconnect included (the connection
+    // object still closes its session when it goes). In the offline edition it was never open.
+    guarded(OnError::Silent, [this] {
+        savelastread();
+        endServerConnect();
+        mysqla.SetConnected(false);
+    });
+    endServerConnect();    // whatever failed, the connect thread never outlives the window
     versionFetch_.reset(); // a request still running is cancelled at once
-    // Closing the server connection at exit; in the offline edition it was never opened.
-    guarded(OnError::Silent, [this] { mysqla.SetConnected(false); });
 }
 
 void TForm2::N23Click() {

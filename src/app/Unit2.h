@@ -8,6 +8,7 @@
 #include "platform/guard.h"
 #include "platform/inifile.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <atomic>
@@ -264,7 +265,12 @@ class TForm2 : public QMainWindow {
     void N93Click();
     void N94Click();
     void lastseeClick();
+    // Stores the chapter shown last, its caret and the last search text (the exit work).
     void savelastread();
+    // Also stores them when the desktop session ends (logout, shutdown).
+    void watchSessionEnd();
+    // The clock of the times stored with bookmarks; tests set their own.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     // ---- web links and update check ----
     void N87Click();

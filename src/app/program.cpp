@@ -4,6 +4,7 @@
 #include "app/libraryfolder.h"
 #include "app/skins.h"
 #include "platform/fonts.h"
+#include "platform/termination.h"
 #include "search/gaojiso.h"
 #include "tools/fanjian.h"
 #include "tools/ftts.h"
@@ -77,6 +78,14 @@ int runKelvaro(int argc, char **argv, bool onlineedition) {
     }
     KelvaroWindows windows = createWindows(options);
     dialogs.setParent(windows.Form2.get());
+    return runWindows(windows);
+}
+
+int runWindows(KelvaroWindows &windows) {
+    const TerminationSignals ending;
     windows.Form2->show();
-    return app.exec();
+    // A signal that came during start-up ends the program before its loop would begin.
+    const int code = ending.received() ? 0 : QApplication::exec();
+    windows = {}; // the exit work, still under the signal handling
+    return code;
 }

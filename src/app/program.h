@@ -28,5 +28,9 @@ QIcon programIcon();
 void prepareApplication(QApplication &app);
 // TForm2 (which runs FormCreate), then TForm3, Tffjzh, Ttts and Tgjso, all hidden.
 KelvaroWindows createWindows(const FormOptions &options);
+// Shows the main window and runs the event loop until the program ends, then closes the
+// windows, whose exit work (FormDestroy) runs also when the program was ended by a signal
+// (SIGTERM at logout or shutdown, SIGHUP, SIGINT). Returns the exit code.
+int runWindows(KelvaroWindows &windows);
 // The whole program entry of one edition; returns the exit code.
 int runKelvaro(int argc, char **argv, bool onlineedition);

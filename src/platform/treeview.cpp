@@ -28,9 +28,9 @@ void TTreeNode::Expand(bool recurse) {
 }
 
 void TTreeNode::Collapse(bool recurse) {
+    // Outside a view nothing is open.
     if (recurse)
-        for (int i = 0; i < childCount(); ++i)
-            Item(i)->Collapse(true);
+        if (auto *tree = qobject_cast<TTreeView *>(treeWidget())) tree->CollapseBelow(this);
     setExpanded(false);
 }
 
@@ -93,6 +93,21 @@ int TTreeView::ItemsCount() const {
     for (int i = 0; i < topLevelItemCount(); ++i)
         walk(topLevelItem(i), remaining);
     return -1 - remaining;
+}
+
+void TTreeView::CollapseBelow(TTreeNode *node) {
+    if (node) collapseBelow(indexFromItem(node));
+}
+
+void TTreeView::collapseBelow(const QModelIndex &parent) {
+    const QAbstractItemModel *nodes = model();
+    const int rows = nodes->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex child = nodes->index(row, 0, parent);
+        if (!nodes->hasChildren(child)) continue; // an open leaf shows nothing
+        collapseBelow(child);
+        if (isExpanded(child)) collapse(child);
+    }
 }
 
 void TTreeView::SetSelected(TTreeNode *node) {

@@ -56,6 +56,11 @@ class TTreeView : public QTreeWidget {
     TTreeNode *Items(int index) const;
     int ItemsCount() const;
 
+    // Collapses every expanded node below `node`, however deep, and leaves `node` as it is. It
+    // works on the view's rows: asking each node of a freshly loaded long list whether it is
+    // open would search the list for every one of them.
+    void CollapseBelow(TTreeNode *node);
+
     TTreeNode *Selected() const { return static_cast<TTreeNode *>(currentItem()); }
     void SetSelected(TTreeNode *node);
 
@@ -77,5 +82,6 @@ class TTreeView : public QTreeWidget {
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
   private:
+    void collapseBelow(const QModelIndex &parent);
     int updateDepth_ = 0;
 };

@@ -35,6 +35,9 @@ class FileCheck {
         // files written from scratch. The first few problems are enough to name.
         QStringList problems;
         try {
+            // Reading a plain file through memory mapping saves copying every page (the
+            // engine maps at most 2 GB and never maps an encrypted file).
+            connection_.session().execute(QStringLiteral("PRAGMA mmap_size = 2147418112"));
             TUniQuery q(&connection_);
             q.SQL.SetText(QStringLiteral("PRAGMA quick_check(5)"));
             for (q.Open(); !q.Eof(); q.Next())
