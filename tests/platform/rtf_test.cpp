@@ -164,6 +164,10 @@ struct RoundTripCase {
     std::function<void(QTextCursor &)> build;
 };
 
+void PrintTo(const RoundTripCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 const QColor red(255, 0, 0);
 const QColor passage(0, 0, 160);
 const QColor paper(255, 255, 204);
@@ -322,6 +326,10 @@ struct ReadCase {
     QByteArray rtf;
     QString text;
 };
+
+void PrintTo(const ReadCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const ReadCase readCases[] = {
     {"FontCharsetDecidesCodePage",
