@@ -37,6 +37,7 @@ const std::vector<MenuEntry> &menuTable() {
         {E::Submenu, "MainMenu1", "N46", "朗读功能"},
         {E::Item, "N46", "N47", "朗读全文", &F::N47Click},
         {E::Item, "N46", "N48", "朗读所选", &F::N48Click},
+        {E::Separator, "N46", "", ""},
         {E::Item, "N46", "N57", "停止朗读", &F::N57Click},
         {E::Item, "N46", "N58", "暂停朗读", &F::N58Click},
         {E::Item, "N46", "N59", "继续朗读", &F::N59Click},

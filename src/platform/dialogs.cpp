@@ -1,14 +1,24 @@
 #include "platform/dialogs.h"
 
+#include <algorithm>
+
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 static const QString kTitle = QStringLiteral("Kelvaro");
 
@@ -57,10 +67,52 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor &initial) {
 }
 
 std::optional<QString> QtDialogs::saveFileName(const FileDialogRequest &request) {
-    const QString name =
-        QFileDialog::getSaveFileName(parent_, request.title, request.defaultName, request.filter);
-    if (name.isEmpty()) return std::nullopt;
-    return name;
+    QFileDialog dialog(parent_, request.title, request.defaultName, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A name typed without an extension gets the chosen filter's ("*.mp3"), else the default.
+    const auto suffixFor = [&request](const QString &filter) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+        return m.hasMatch() ? m.captured(1) : request.defaultSuffix;
+    };
+    dialog.setDefaultSuffix(suffixFor(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&](const QString &filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+bool QtDialogs::progress(const ProgressRequest &request) {
+    ProgressState state = request.poll();
+    if (state.finished) return true;
+    QDialog dialog(parent_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog.setWindowTitle(request.title);
+    dialog.setModal(true);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(request.label, &dialog);
+    label->setWordWrap(true);
+    auto *bar = new QProgressBar(&dialog);
+    bar->setRange(0, 1000);
+    bar->setMinimumWidth(360);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    layout->addWidget(label);
+    layout->addWidget(bar);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    const auto show = [&] { bar->setValue(int(std::clamp(state.share, 0.0, 1.0) * 1000)); };
+    show();
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
+        state = request.poll();
+        show();
+        if (state.finished) dialog.accept();
+    });
+    timer.start();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void QtShell::open(const QString &, const QString &target) {

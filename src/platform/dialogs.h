@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -22,6 +23,21 @@ struct FileDialogRequest {
     QString title;
     QString filter;      // e.g. "文本文件 (*.txt);;RTF (*.rtf)"
     QString defaultName; // suggested file name
+    // Added to a name typed without one: the chosen filter's extension, or this one.
+    QString defaultSuffix;
+    bool confirmOverwrite = true; // false: an existing file is replaced without a question
+};
+
+// A modal progress dialog with a cancel button, for long work that runs elsewhere.
+struct ProgressState {
+    double share = 0; // done so far, 0…1
+    bool finished = false;
+};
+struct ProgressRequest {
+    QString title;
+    QString label;
+    // Asked on the user-interface thread, at once and then about every 50 ms.
+    std::function<ProgressState()> poll;
 };
 
 class Dialogs {
@@ -37,6 +53,9 @@ class Dialogs {
     virtual std::optional<FontChoice> chooseFont(const FontChoice &initial) = 0;
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
     virtual std::optional<QString> saveFileName(const FileDialogRequest &request) = 0;
+    // Shows the progress until poll() reports the work finished (true) or the user cancels
+    // (false). Other windows take no input meanwhile.
+    virtual bool progress(const ProgressRequest &request) = 0;
 };
 
 class Shell {
@@ -59,6 +78,7 @@ class QtDialogs final : public Dialogs {
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
     std::optional<QString> saveFileName(const FileDialogRequest &request) override;
+    bool progress(const ProgressRequest &request) override;
 
   private:
     QWidget *parent_;

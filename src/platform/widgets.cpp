@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 QString TMemo::SelText() const {
     QString s = textCursor().selectedText();
@@ -79,4 +80,36 @@ void TMemo::mouseMoveEvent(QMouseEvent *event) {
 void TMemo::mouseReleaseEvent(QMouseEvent *event) {
     holdingCharacter_ = false;
     QPlainTextEdit::mouseReleaseEvent(event);
+}
+
+namespace {
+
+double relativeLuminance(const QColor &c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &preferred, const QColor &background) {
+    constexpr double kReadable = 4.5;
+    if (contrastRatio(preferred, background) >= kReadable) return preferred;
+    const QColor towards =
+        relativeLuminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 1; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed = QColor::fromRgbF(
+            float(preferred.redF() + (towards.redF() - preferred.redF()) * t),
+            float(preferred.greenF() + (towards.greenF() - preferred.greenF()) * t),
+            float(preferred.blueF() + (towards.blueF() - preferred.blueF()) * t));
+        if (contrastRatio(mixed, background) >= kReadable) return mixed;
+    }
+    return towards;
 }

@@ -66,3 +66,9 @@ class TMemo : public QPlainTextEdit {
     // that moving the pointer meanwhile does not widen the selection back to Qt's word.
     bool holdingCharacter_ = false;
 };
+
+// The contrast ratio of two colours as WCAG defines it: 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b);
+// `preferred` when it reads on `background` (a contrast of at least 4.5:1), else the colour
+// nearest to it, towards white on a dark background or black on a light one, that does.
+QColor readableOn(const QColor &preferred, const QColor &background);

@@ -7,6 +7,9 @@
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test reads aloud through the desktop's sound server: a server that does not exist
+    // gives the headless path; the playback tests start a private one of their own.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/kelvaro-tests-have-no-sound-server");
     QApplication app(argc, argv);
     prepareApplication(app);
     if (const std::optional<int> code = runRequestedChild()) return *code;

@@ -6,8 +6,11 @@
 
 #include <QList>
 #include <QStringList>
+#include <QThread>
+#include <chrono>
 #include <deque>
 #include <optional>
+#include <vector>
 
 struct ShownMessage {
     MessageKind kind;
@@ -27,6 +30,16 @@ class ScriptedDialogs : public Dialogs {
     std::deque<std::optional<QColor>> colorAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::optional<FontChoice> lastFontInitial;
+    std::optional<FileDialogRequest> lastSaveRequest;
+
+    // Progress dialogs: every share polled, and when to press cancel (at the first poll whose
+    // share reaches it; never when unset). A dialog still open after `progressLimit` counts as
+    // hung: it is cancelled and recorded.
+    QStringList progressDialogs; // "title|label"
+    std::vector<double> progressShares;
+    std::optional<double> cancelProgressAt;
+    std::chrono::milliseconds progressLimit{120000};
+    int progressHung = 0;
 
     void message(MessageKind kind, const QString &text) override {
         messages.push_back({kind, text});
@@ -49,9 +62,25 @@ class ScriptedDialogs : public Dialogs {
         ++colorDialogs;
         return take(colorAnswers, std::optional<QColor>());
     }
-    std::optional<QString> saveFileName(const FileDialogRequest &) override {
+    std::optional<QString> saveFileName(const FileDialogRequest &request) override {
         ++saveDialogs;
+        lastSaveRequest = request;
         return take(saveAnswers, std::optional<QString>());
+    }
+    bool progress(const ProgressRequest &request) override {
+        progressDialogs << request.title + QLatin1Char('|') + request.label;
+        const auto deadline = std::chrono::steady_clock::now() + progressLimit;
+        for (;;) {
+            const ProgressState state = request.poll();
+            progressShares.push_back(state.share);
+            if (state.finished) return true;
+            if (cancelProgressAt && state.share >= *cancelProgressAt) return false;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ++progressHung;
+                return false;
+            }
+            QThread::msleep(5);
+        }
     }
 
   private:
