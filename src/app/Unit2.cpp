@@ -6,7 +6,6 @@
 #include "dataaccess/errortext.h"
 #include "dataaccess/skeleton.h"
 #include "platform/eventhook.h"
-#include "platform/hostip.h"
 #include "platform/richedit.h"
 #include "platform/treeview.h"
 #include "platform/widgets.h"
@@ -204,11 +203,20 @@ void TForm2::buildLayout() {
     lwtxt->setFont(statusFont);
     lwtxt->setFontColor(kLinkBlue);
     lwtxt->setCursor(Qt::PointingHandCursor);
+    // Shown while a chapter is fetched from the server. Never widens the window: a long
+    // title is cut at the label's edge.
+    fetchStatus = new QLabel(Panel3);
+    fetchStatus->setObjectName(QStringLiteral("fetchStatus"));
+    fetchStatus->setFont(statusFont);
+    fetchStatus->setMinimumWidth(1);
+    fetchStatus->setMaximumWidth(360);
+    fetchStatus->hide();
     Label1 = new ClickableLabel(QStringLiteral("Kelvaro官网"), Panel3);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFontColor(kLinkBlue);
     Label1->setCursor(Qt::PointingHandCursor);
     strip->addWidget(lwtxt, 1);
+    strip->addWidget(fetchStatus);
     strip->addWidget(Label1, 0, Qt::AlignRight);
     outer->addWidget(Panel3);
 
@@ -392,7 +400,9 @@ void TForm2::FormCreate() {
     setupConnections();
     firstshown = false;
     if (onlineedition) {
-        mysqla.Server = hostip(config.serverHost);
+        // The name is resolved by each connect, on mysqlaWorker's thread, within the connect's
+        // time-out: a slow name server never holds up the start.
+        mysqla.Server = config.serverHost;
         mysqla.Username = config.serverUser();
         mysqla.Password = config.serverPassword();
         mysqla.Database = config.serverDatabase();
@@ -473,10 +483,15 @@ void TForm2::FormDestroy() {
     // object still closes its session when it goes). In the offline edition it was never open.
     guarded(OnError::Silent, [this] {
         savelastread();
-        endServerConnect();
+        endServerWork();
         mysqla.SetConnected(false);
     });
-    endServerConnect(); // whatever failed, the connect thread never outlives the window
+    endServerWork(); // whatever failed, no connect or fetch outlives the window
+}
+
+void TForm2::endServerWork() {
+    mysqlaWorker.stop();
+    fetchCursor_.reset();
 }
 
 void TForm2::N23Click() {

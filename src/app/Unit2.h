@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dataaccess/configuration.h"
+#include "platform/background_connection.h"
 #include "platform/dataaccess.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
@@ -11,9 +12,8 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
-#include <atomic>
 #include <functional>
-#include <thread>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -33,6 +33,7 @@ class Ttts;
 class Tgjso;
 class TFindDialog;
 class FullTextRun;
+class HourglassCursor;
 
 // What the program entry hands to the main window.
 struct FormOptions {
@@ -69,6 +70,9 @@ class TForm2 : public QMainWindow {
     // ---- connections and shared queries ----
     TUniConnection ac1, ac2, ac4, acc, mysqla;
     TUniQuery q, q3;
+    // The one thread that uses mysqla: the background connect and the chapter fetches run
+    // there in turn, and their outcomes come back to this thread. Ends before mysqla.
+    BackgroundConnection mysqlaWorker{mysqla};
 
     // ---- panes ----
     QWidget *Panel4 = nullptr; // catalogue pane
@@ -86,6 +90,7 @@ class TForm2 : public QMainWindow {
     TMemo *jsedit = nullptr;
     QWidget *Panel3 = nullptr; // status strip
     ClickableLabel *lwtxt = nullptr;
+    QLabel *fetchStatus = nullptr; // names the chapter being fetched from the server
     ClickableLabel *Label1 = nullptr;
 
     // ---- menus ----
@@ -141,16 +146,13 @@ class TForm2 : public QMainWindow {
     QString welcometext() const;
 
     // ---- background connect of the online edition ----
-    // Clears the splash's state text and connects mysqla on a thread of its own; returns at
-    // once. The thread hands "OK" or "Not" to this thread, which writes it into the splash's
-    // `st`. Does nothing while an earlier connect still runs.
+    // Clears the splash's state text and connects mysqla on mysqlaWorker; returns at once.
+    // The outcome comes back to this thread, which writes "OK" or "Not" into the splash's
+    // `st`. Does nothing while an earlier connect still runs. A chapter asked for meanwhile
+    // is fetched after the connect, or fails at once with it.
     void MySQLConnect();
-    // True from MySQLConnect until its connect has succeeded or failed.
-    bool serverConnectRunning() const { return connectRunning_.load(std::memory_order_acquire); }
-    // A chapter request made while the connect still runs waits here for it (at most the
-    // connect time-out, a few seconds), letting pending window messages run; its statement
-    // then runs on mysqla as usual, which connects again if the background connect failed.
-    void waitForServerConnect();
+    // True from MySQLConnect until its outcome has reached the splash.
+    bool serverConnectRunning() const { return mysqlaWorker.connecting(); }
 
     // ---- catalogue tree ----
     void showtree(const QString &section, const QString &list);
@@ -166,6 +168,9 @@ class TForm2 : public QMainWindow {
     void chanr2(int n, int id);
     void chanrlw(int n, int id);
     void chazmf(int id);
+    // True from an online chapter request until its text (or failure) is shown or a later
+    // request replaces it; meanwhile the hourglass and fetchStatus tell so.
+    bool chapterFetchRunning() const { return fetchCursor_ != nullptr; }
     void jialanse();
     void RearchAndReplace(const QString &search, const QString &replacement);
 
@@ -320,9 +325,16 @@ class TForm2 : public QMainWindow {
     bool destroyed_ = false;
     FullTextRun *fullText_ = nullptr;
 
-    // Ends with the window at the latest: FormDestroy waits for a connect still running, so
-    // the thread never outlives mysqla or this window.
-    void endServerConnect();
-    std::atomic<bool> connectRunning_{false};
-    std::jthread connectThread_;
+    // ---- online chapter fetch (reader.cpp) ----
+    // Counts what the reader was asked to show; an online fetch whose count is no longer the
+    // latest when it ends shows nothing.
+    int readerRequest_ = 0;
+    std::unique_ptr<HourglassCursor> fetchCursor_;
+    // The reader is asked to show something new: a fetch under way is no longer wanted and no
+    // longer shown as under way. Returns the new count.
+    int supersedeChapterFetch();
+    void showFetchUnderWay(int n);
+    void showFetchedChapter(int n, int id, const BackgroundResult &result);
+    // A connect or fetch still waiting on the server ends at once, and the hourglass goes.
+    void endServerWork();
 };

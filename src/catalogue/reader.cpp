@@ -5,14 +5,15 @@
 #include "catalogue/nodedata.h"
 #include "catalogue/readerrules.h"
 #include "platform/richedit.h"
+#include "platform/rtf.h"
 #include "platform/treeview.h"
 #include "platform/widgets.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 
 namespace {
 
@@ -21,9 +22,8 @@ const QColor kMaroon(128, 0, 0);
 const QColor kRed(255, 0, 0);
 constexpr int kMarkSize = 16;
 
-void letMessagesRun() {
-    QCoreApplication::processEvents();
-}
+// The chapter fetches share one lane of mysqlaWorker: a newer one replaces one still waiting.
+const QString kChapterLane = QStringLiteral("chapter");
 
 TTreeView *askingTree(TForm2 &f, int n) {
     return n == 1 ? f.TreeViewa : f.TreeViewb;
@@ -71,6 +71,24 @@ void setChapterCaption(TForm2 &f, int n) {
         reader::chapterCaption(node->Parent()->Text(), data ? data->caption : node->Text()));
 }
 
+// A cache file is used only when it holds a whole document; one cut short is fetched again
+// (and written anew) instead of being shown and kept.
+bool showCachedChapter(TForm2 &f, const QString &cache) {
+    QFile file(cache);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray rtf = file.readAll();
+    if (!rtfIsWhole(rtf)) return false;
+    return f.guarded(OnError::Silent, [&] { f.rc->LoadRtf(rtf); });
+}
+
+QString fetchFailureText(const TForm2 &f) {
+    return QStringLiteral("\r\n  网络故障：无法连接服务器，建议下载离线版Kelvaro！\r\n\r\n  "
+                          "请到官方网站 ( ") +
+           f.config.productHost() +
+           QStringLiteral(" ) 下载离线版。\r\n\r\n  或者点击左侧列表重新尝试连接服务器。\r\n\r\n  "
+                          "或点击左下角进行联网查看：");
+}
+
 // The online-view label alternates navy and maroon and names what the frame shows.
 void updateLinkLabel(TForm2 &f) {
     f.lwtxt->setFontColor(f.lwtxt->fontColor() == kNavy ? kMaroon : kNavy);
@@ -103,6 +121,7 @@ void TForm2::chazz(int n, int id) {
                                                   q3.FieldByName(QStringLiteral("a3")).AsString());
         const QString bookId = q3.FieldByName(QStringLiteral("id")).AsString();
         const QString zmf = q3.FieldByName(QStringLiteral("zmf")).AsString();
+        supersedeChapterFetch();
         rc->SetText(header);
         GroupBox2->setTitle(header);
         updateLinkLabel(*this);
@@ -163,53 +182,66 @@ void TForm2::chanr2(int n, int id) {
 }
 
 void TForm2::chanrlw(int n, int id) {
+    const int request = supersedeChapterFetch();
     setChapterCaption(*this, n);
     chazmf(id);
 
     const QString cache = reader::chapterCachePath(id);
-    if (QFile::exists(cache)) {
-        // A cache file that cannot be read is fetched again and written anew.
-        const bool loaded = guarded(OnError::Silent, [&] { rc->LoadFromFile(cache); });
-        if (loaded) {
-            curchapterid = id;
-            return;
-        }
+    if (showCachedChapter(*this, cache)) {
+        curchapterid = id;
+        return;
     }
 
-    const reader::ChapterSource source = reader::onlineChapterSource(id);
-    q3.Connection = connection(*this, source.store);
-    q3.SQL.Clear();
-    q3.SQL.Add(source.sql);
-    letMessagesRun();
-    try {
-        // A request made while the background connect still runs waits for it (a few seconds
-        // at most); then the statement connects again if that connect failed.
-        waitForServerConnect();
-        q3.Open();
-        letMessagesRun();
-        if (!q3.Eof()) {
-            rc->Clear();
-            curchapterid = q3.FieldByName(QStringLiteral("id")).AsInteger();
-            rc->SetText(q3.FieldByName(QStringLiteral("body")).AsString());
-            letMessagesRun();
-            jialanse();
-            // Caching is a bonus: a file that cannot be written costs only the caching.
-            guarded(OnError::Silent, [&] {
-                QDir().mkpath(QFileInfo(cache).path());
-                rc->SaveToFile(cache);
-            });
-        }
-    } catch (...) {
-        QString message =
-            QStringLiteral("\r\n  网络故障：无法连接服务器，建议下载离线版Kelvaro！\r\n\r\n  "
-                           "请到官方网站 ( ") +
-            config.productHost() +
-            QStringLiteral(" ) 下载离线版。\r\n\r\n  或者点击左侧列表重新尝试连接服务器。\r\n\r\n  "
-                           "或点击左下角进行联网查看：");
-        if (TTreeNode *node = askingTree(*this, n)->Selected()) message += node->Text();
+    // The statement runs on mysqlaWorker's thread (after a connect still running there) with
+    // its own query and result; the window goes on meanwhile. Only the latest request shows.
+    showFetchUnderWay(n);
+    mysqlaWorker.open(
+        reader::onlineChapterSource(id).sql,
+        [this, n, id, request](const BackgroundResult &result) {
+            if (request != readerRequest_) return; // the reader was asked for something else
+            fetchCursor_.reset();
+            fetchStatus->hide();
+            guarded(OnError::Silent, [&] { showFetchedChapter(n, id, result); });
+        },
+        kChapterLane);
+}
+
+int TForm2::supersedeChapterFetch() {
+    mysqlaWorker.dropWaiting(kChapterLane);
+    fetchCursor_.reset();
+    if (fetchStatus) fetchStatus->hide();
+    return ++readerRequest_;
+}
+
+void TForm2::showFetchUnderWay(int n) {
+    const TTreeNode *node = askingTree(*this, n)->Selected();
+    fetchStatus->setText(QStringLiteral("正在从服务器载入：") + (node ? node->Text() : QString()));
+    fetchStatus->show();
+    if (!fetchCursor_) fetchCursor_ = std::make_unique<HourglassCursor>();
+}
+
+void TForm2::showFetchedChapter(int n, int id, const BackgroundResult &result) {
+    if (!result.ok) {
+        // The user retries by clicking again; nothing is cached.
+        QString message = fetchFailureText(*this);
+        if (const TTreeNode *node = askingTree(*this, n)->Selected()) message += node->Text();
         rc->SetText(message);
+        return;
     }
-    q3.Close();
+    if (result.rows.rows.empty()) return; // the server has no such chapter: the reader stays
+    const QString rowId = result.rows.value(0, QStringLiteral("id"));
+    rc->Clear();
+    curchapterid = rowId.toInt();
+    rc->SetText(result.rows.value(0, QStringLiteral("body")));
+    jialanse();
+    // The file of chapter `id` receives only the row of chapter `id`. Caching is a bonus: a
+    // file that cannot be written costs only the caching.
+    if (rowId != QString::number(id)) return;
+    const QString cache = reader::chapterCachePath(id);
+    guarded(OnError::Silent, [&] {
+        QDir().mkpath(QFileInfo(cache).path());
+        rc->SaveToFile(cache);
+    });
 }
 
 // ---- markings ----

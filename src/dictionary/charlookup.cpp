@@ -35,9 +35,11 @@ void TForm2::chazi(const QString &zi) {
 
     // The Kangxi entry follows, also when the character table had no row. The Access
     // connection stays open for the next lookup.
+    const std::optional<QString> kangxi = kangxiSql(zi);
+    if (!kangxi) return; // a text no headword can be
     query.Connection = &acc;
     query.SQL.Clear();
-    query.SQL.Add(kangxiSql(zi));
+    query.SQL.Add(*kangxi);
     query.Open();
     if (!query.Eof())
         jsedit->SetText(jsedit->Text() + QStringLiteral("\r\n\r\n") +
@@ -101,8 +103,10 @@ void TForm2::N80Click() {
         q3.Connection = &ac1;
         acc.Disconnect();
     });
+    const std::optional<QString> kangxi = kangxiSql(zi);
+    if (!kangxi) return; // a text no headword can be: no row
     q3.SQL.Clear();
-    q3.SQL.Add(kangxiSql(zi));
+    q3.SQL.Add(*kangxi);
     q3.Open();
     if (!q3.Eof()) jsedit->SetText(kangxiEntry(kangxiRow(q3)));
 }

@@ -31,8 +31,10 @@ QString ziziSql(const QString &zi) {
            QStringLiteral("' limit 1");
 }
 
-QString kangxiSql(const QString &zi) {
-    return QStringLiteral("select * from kxzd where a='") + sqlText(zi) + QStringLiteral("' ");
+std::optional<QString> kangxiSql(const QString &zi) {
+    const std::optional<QString> literal = jetText(zi);
+    if (!literal) return std::nullopt;
+    return QStringLiteral("select * from kxzd where a='") + *literal + QStringLiteral("' ");
 }
 
 QString wordSql(const QString &table, const QString &word) {

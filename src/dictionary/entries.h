@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class TUniQuery;
 
@@ -23,8 +24,10 @@ struct WordRow {
 
 // "select * from zizi where zi='…' limit 1"
 QString ziziSql(const QString &zi);
-// "select * from kxzd where a='…' " (the trailing space belongs to it)
-QString kangxiSql(const QString &zi);
+// "select * from kxzd where a='…' " (the trailing space belongs to it). Nothing for a text
+// that the Kangxi file's engine cannot take as a literal (see jetText): no headword holds a
+// quote, so there is no row to find.
+std::optional<QString> kangxiSql(const QString &zi);
 // "select * from <table> where ci='…' limit 1"
 QString wordSql(const QString &table, const QString &word);
 

@@ -14,8 +14,7 @@ bool TUniConnection::Connected() const {
 }
 
 void TUniConnection::Connect() {
-    std::lock_guard lock(mutex_);
-    if (!session_) session_ = openProviderSession(*this);
+    session();
 }
 
 void TUniConnection::Disconnect() {
@@ -32,8 +31,14 @@ void TUniConnection::Disconnect() {
 }
 
 DbSession &TUniConnection::session() {
+    {
+        std::lock_guard lock(mutex_);
+        if (session_) return *session_;
+    }
+    // Connecting may take seconds: Connected() on another thread does not wait for it.
+    std::unique_ptr<DbSession> opened = openProviderSession(*this);
     std::lock_guard lock(mutex_);
-    if (!session_) session_ = openProviderSession(*this);
+    if (!session_) session_ = std::move(opened);
     return *session_;
 }
 

@@ -81,7 +81,7 @@ class TUniConnection {
     DbSession &session();
 
   private:
-    mutable std::mutex mutex_; // the online edition connects from a background thread
+    mutable std::mutex mutex_; // the online edition uses its server connection on a worker
     std::unique_ptr<DbSession> session_;
 };
 

@@ -1,10 +1,13 @@
 #include "platform/mysql_provider.h"
 
 #include "platform/hostip.h"
+#include "platform/netwait.h"
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -22,6 +25,34 @@ QString clientMessage(MYSQL *mysql) {
 bool connectionLost(unsigned error) {
     return error == CR_SERVER_GONE_ERROR || error == CR_SERVER_LOST;
 }
+
+// Every wait of the client library on its socket comes here instead of its own poll: so the
+// thread's cancel token ends it, and a connect, name look-up included, ends at its deadline.
+thread_local const WaitClock::time_point *tlConnectDeadline = nullptr;
+thread_local bool tlWaitTimedOut = false;
+
+int waitForServer(my_socket fd, my_bool isRead, int timeoutMs) {
+    int limit = timeoutMs > 0 ? timeoutMs : -1;
+    if (tlConnectDeadline) {
+        const int left = millisecondsUntil(*tlConnectDeadline);
+        limit = limit < 0 ? left : std::min(limit, left);
+    }
+    const int ready = waitForDescriptor(int(fd), short(isRead ? POLLIN : POLLOUT), limit);
+    if (ready == 0) tlWaitTimedOut = true;
+    return ready;
+}
+
+class ConnectDeadline {
+  public:
+    explicit ConnectDeadline(const WaitClock::time_point &deadline) {
+        tlConnectDeadline = &deadline;
+    }
+    ~ConnectDeadline() { tlConnectDeadline = nullptr; }
+    ConnectDeadline(const ConnectDeadline &) = delete;
+    ConnectDeadline &operator=(const ConnectDeadline &) = delete;
+};
+
+const QString kCancelled = QStringLiteral("The connection to the server was ended");
 
 class MySqlCursor final : public DbCursor {
   public:
@@ -78,7 +109,8 @@ class MySqlCursor final : public DbCursor {
 };
 
 struct ServerAddress {
-    QByteArray host, user, password, database;
+    QString host; // a name or an address literal
+    QByteArray user, password, database;
     unsigned port = kMySqlDefaultPort;
     unsigned connectTimeout = kMySqlConnectTimeout;
 };
@@ -88,7 +120,7 @@ class MySqlSession final : public DbSession {
     explicit MySqlSession(const TUniConnection &connection) {
         const QString server =
             connection.Server.isEmpty() ? QStringLiteral("localhost") : connection.Server;
-        address_.host = hostip(server).toUtf8();
+        address_.host = server;
         address_.user = connection.Username.toUtf8();
         address_.password = connection.Password.toUtf8();
         address_.database = connection.Database.toUtf8();
@@ -104,12 +136,18 @@ class MySqlSession final : public DbSession {
     ~MySqlSession() override { close(); }
 
     std::unique_ptr<DbCursor> open(const QString &sql) override {
-        send(sql);
-        MYSQL_RES *result = mysql_store_result(mysql_);
-        if (!result && mysql_field_count(mysql_) != 0) fail();
-        auto cursor = std::make_unique<MySqlCursor>(result);
-        drainResults();
-        return cursor;
+        ensureConnected();
+        const bool reused = !fresh_;
+        try {
+            return openOnce(sql);
+        } catch (const DbError &) {
+            // A reply lost on a session that had been idle: the server went away between our
+            // check and the statement. A read may be sent again once, on a new session; not
+            // after a wait that ran out of time (the server is there but slow or stopped).
+            if (mysql_ || !reused || tlWaitTimedOut || waitsCancelled()) throw;
+        }
+        ensureConnected();
+        return openOnce(sql);
     }
 
     void execute(const QString &sql) override {
@@ -120,6 +158,7 @@ class MySqlSession final : public DbSession {
         else if (mysql_field_count(mysql_) != 0)
             fail();
         drainResults();
+        fresh_ = false;
     }
 
     QString escapeText(const QString &text) override {
@@ -133,28 +172,52 @@ class MySqlSession final : public DbSession {
     }
 
   private:
+    std::unique_ptr<DbCursor> openOnce(const QString &sql) {
+        send(sql);
+        MYSQL_RES *result = mysql_store_result(mysql_);
+        if (!result && mysql_field_count(mysql_) != 0) fail();
+        auto cursor = std::make_unique<MySqlCursor>(result);
+        drainResults();
+        fresh_ = false;
+        return cursor;
+    }
+
+    // The name is resolved once, here, and the client library is given the address, so it
+    // never looks the name up again; the look-up and the connect share one deadline.
     void connect() {
         initClientLibrary();
+        const WaitClock::time_point deadline =
+            WaitClock::now() + std::chrono::seconds(address_.connectTimeout);
+        const std::optional<QString> address = resolveHost(address_.host, deadline);
+        if (waitsCancelled()) throw DbError(kCancelled);
+        if (!address) throw DbError(QStringLiteral("Unknown server host '%1'").arg(address_.host));
+        const QByteArray host = address->toUtf8();
         mysql_ = mysql_init(nullptr);
         if (!mysql_) throw DbError(QStringLiteral("out of memory"));
+        // Whole seconds for the library; waitForServer holds it to the deadline itself.
+        const unsigned connectTimeout =
+            unsigned(std::max(1, (millisecondsUntil(deadline) + 999) / 1000));
         const unsigned protocol = MYSQL_PROTOCOL_TCP;
         const unsigned readWrite = kMySqlReadWriteTimeout;
         const my_bool noReconnect = 0;
         mysql_optionsv(mysql_, MYSQL_OPT_PROTOCOL, &protocol);
-        mysql_optionsv(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &address_.connectTimeout);
+        mysql_optionsv(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+        mysql_options(mysql_, MARIADB_OPT_IO_WAIT, reinterpret_cast<const void *>(&waitForServer));
         mysql_optionsv(mysql_, MYSQL_OPT_READ_TIMEOUT, &readWrite);
         mysql_optionsv(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &readWrite);
         mysql_optionsv(mysql_, MYSQL_OPT_RECONNECT, &noReconnect); // we reconnect ourselves
         mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
         const char *database =
             address_.database.isEmpty() ? nullptr : address_.database.constData();
-        if (!mysql_real_connect(mysql_, address_.host.constData(), address_.user.constData(),
+        const ConnectDeadline bounded(deadline);
+        if (!mysql_real_connect(mysql_, host.constData(), address_.user.constData(),
                                 address_.password.constData(), database, address_.port, nullptr,
                                 CLIENT_MULTI_STATEMENTS)) {
-            const QString message = clientMessage(mysql_);
+            const QString message = waitsCancelled() ? kCancelled : clientMessage(mysql_);
             close();
             throw DbError(message);
         }
+        fresh_ = true;
     }
 
     void close() {
@@ -162,13 +225,23 @@ class MySqlSession final : public DbSession {
         mysql_ = nullptr;
     }
 
-    // A connection lost by an earlier statement is opened again before the next one.
+    // A connection lost by an earlier statement, or closed by the server while it was idle
+    // (a restart, its idle time-out), is opened again before the next statement.
     void ensureConnected() {
+        if (mysql_ && !stillOpen()) close();
         if (!mysql_) connect();
+    }
+
+    // An idle session has nothing to read: a readable socket holds the server's farewell (the
+    // end of the stream, or the error it sent before hanging up). No round trip is spent.
+    bool stillOpen() const {
+        pollfd socket{int(mysql_get_socket(mysql_)), POLLIN, 0};
+        return poll(&socket, 1, 0) == 0;
     }
 
     void send(const QString &sql) {
         ensureConnected();
+        tlWaitTimedOut = false;
         const QByteArray text = sql.toUtf8();
         if (mysql_real_query(mysql_, text.constData(), text.size()) != 0) fail();
     }
@@ -187,8 +260,9 @@ class MySqlSession final : public DbSession {
     }
 
     [[noreturn]] void fail() {
-        const QString message = clientMessage(mysql_);
-        if (connectionLost(mysql_errno(mysql_))) {
+        const QString message = waitsCancelled() ? kCancelled : clientMessage(mysql_);
+        // A statement cut off mid-reply leaves the session out of step with the server.
+        if (connectionLost(mysql_errno(mysql_)) || waitsCancelled() || tlWaitTimedOut) {
             close();
         } else {
             // Leave the connection ready for the next statement.
@@ -200,6 +274,7 @@ class MySqlSession final : public DbSession {
 
     ServerAddress address_;
     MYSQL *mysql_ = nullptr;
+    bool fresh_ = false; // connected and no statement completed yet
 };
 
 } // namespace

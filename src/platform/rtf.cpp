@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -1025,14 +1026,61 @@ QByteArray writeRtf(const QTextDocument &doc) {
     return Writer(doc).write();
 }
 
-void readRtf(const QByteArray &rtf, QTextDocument &doc) {
+namespace {
+constexpr bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The input from "{\rtf" on, or nothing when it does not start so.
+std::optional<QByteArrayView> rtfStart(const QByteArray &rtf) {
     QByteArrayView input(rtf);
     if (input.startsWith("\xef\xbb\xbf")) input = input.sliced(3);
-    while (!input.isEmpty() && (input.front() == ' ' || input.front() == '\t' ||
-                                input.front() == '\r' || input.front() == '\n'))
+    while (!input.isEmpty() && isBlank(input.front()))
         input = input.sliced(1);
-    if (!input.startsWith("{\\rtf"))
-        throw RtfError("not an RTF document: it does not start with {\\rtf");
+    if (!input.startsWith("{\\rtf")) return std::nullopt;
+    return input;
+}
+} // namespace
+
+bool rtfIsWhole(const QByteArray &rtf) {
+    const std::optional<QByteArrayView> start = rtfStart(rtf);
+    if (!start) return false;
+    const char *p = start->begin();
+    const char *const end = start->end();
+    int depth = 0;
+    while (p < end) {
+        const char c = *p++;
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth == 0) break;
+        } else if (c == '\\' && p < end) {
+            if (!isLetter(*p)) {
+                ++p; // a control symbol: \{ \} \\ and the like
+                continue;
+            }
+            const char *word = p;
+            while (p < end && isLetter(*p))
+                ++p;
+            const bool bin = p - word == 3 && std::string_view(word, 3) == "bin";
+            long long count = 0;
+            if (p < end && *p == '-') ++p;
+            while (p < end && isDigit(*p))
+                count = std::min(count * 10 + (*p++ - '0'), 1LL << 40);
+            if (p < end && *p == ' ') ++p;
+            if (bin) p += std::min<long long>(count, end - p); // raw bytes, braces included
+        }
+    }
+    if (depth != 0) return false;
+    for (; p < end; ++p)
+        if (!isBlank(*p) && *p != '\0') return false;
+    return true;
+}
+
+void readRtf(const QByteArray &rtf, QTextDocument &doc) {
+    const std::optional<QByteArrayView> start = rtfStart(rtf);
+    if (!start) throw RtfError("not an RTF document: it does not start with {\\rtf");
+    const QByteArrayView input = *start;
 
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);

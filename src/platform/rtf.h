@@ -28,3 +28,9 @@ QByteArray writeRtf(const QTextDocument &doc);
 // the input does not start with "{\rtf" (leading white space and a UTF-8 byte-order mark are
 // allowed).
 void readRtf(const QByteArray &rtf, QTextDocument &doc);
+
+// True when `rtf` is one whole document: it starts with "{\rtf" (after what readRtf allows
+// before it) and its outermost group is closed, with nothing but white space after it. A file
+// cut short (a full disk, a crash while it was written) is not whole, although readRtf shows
+// what it holds.
+bool rtfIsWhole(const QByteArray &rtf);

@@ -1,14 +1,17 @@
 // The two editions' start against a real server: the background connect, the splash window
 // and its timer, the failure message and the early click.
 #include "platform/eventhook.h"
+#include "platform/mysql_provider.h"
+#include "platform/richedit.h"
 #include "platform/widgets.h"
 #include "support/fixture.h"
 #include "support/mariadb_server.h"
 #include "support/ports.h"
+#include "support/resolver.h"
+#include "support/tcp_proxy.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <chrono>
@@ -211,15 +214,14 @@ TEST_F(EditionTest, AFailedConnectShowsTheMessageOnceThenOpensTheWebsite) {
     const ClosedPort closed;
     ASSERT_NE(closed.port(), 0);
     const int closedPort = closed.port();
+    const TestResolver resolver; // knows no name: nowhere.kelvaro.test has no address
     struct Case {
         const char *name;
         QString host;
         int port;
-        QString server; // what the connection is given
     } cases[] = {
-        {"unresolvable host", QStringLiteral("no-such-host.invalid"), 3306,
-         QStringLiteral("no-such-host.invalid")},
-        {"closed port", QStringLiteral("localhost"), closedPort, QStringLiteral("127.0.0.1")},
+        {"unresolvable host", QStringLiteral("nowhere.kelvaro.test"), 3306},
+        {"closed port", QStringLiteral("127.0.0.1"), closedPort},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +234,7 @@ TEST_F(EditionTest, AFailedConnectShowsTheMessageOnceThenOpensTheWebsite) {
         config.serverPort = c.port;
 
         TForm2 &f = start(true);
-        EXPECT_EQ(f.mysqla.Server, c.server);
+        EXPECT_EQ(f.mysqla.Server, c.host); // the name is resolved by the connect itself
         ASSERT_TRUE(runUntil([&] { return splashDone(); }, 20s));
         EXPECT_EQ(windows.Form3->st->text(), "Not");
         EXPECT_EQ(windows.Form3->result(), QDialog::Accepted);
@@ -247,11 +249,14 @@ TEST_F(EditionTest, AFailedConnectShowsTheMessageOnceThenOpensTheWebsite) {
 }
 
 TEST_F(EditionTest, AnEarlyClickClosesTheSplashAndALaterFailureIsStillReportedOnce) {
-    // A peer that accepts and never answers: the connect runs until its time-out.
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    // A peer that accepts and never answers: the connect runs until its time-out. The proxy
+    // in front of it counts the connects.
+    const SilentPeer silent;
+    TcpProxy proxy(silent.port());
     config.serverHost = QStringLiteral("127.0.0.1");
-    config.serverPort = silent.serverPort();
+    config.serverPort = proxy.port();
+    library->addBook({81, "联网书", "", "", "集部", "别集", 1, 0, ""});
+    library->addChapter(810000, 81, "上卷", 5, "集部", "别集");
 
     bool clicked = false;
     whileShown = [&] {
@@ -270,12 +275,17 @@ TEST_F(EditionTest, AnEarlyClickClosesTheSplashAndALaterFailureIsStillReportedOn
     EXPECT_TRUE(f.serverConnectRunning());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
-    // A chapter request now waits for the connect, with the window messages still running.
+    // A chapter asked for now waits for the connect on its thread; the window goes on.
     const size_t ticksBefore = ticks.size();
-    f.waitForServerConnect();
+    f.chanrlw(1, 810000);
+    EXPECT_TRUE(f.chapterFetchRunning());
+    ASSERT_TRUE(runUntil([&] { return !f.chapterFetchRunning(); }, 20s));
+    EXPECT_GT(ticks.size(), ticksBefore);
     EXPECT_FALSE(f.serverConnectRunning());
     EXPECT_FALSE(f.mysqla.Connected());
-    EXPECT_GT(ticks.size(), ticksBefore);
+    // It failed with the connect, without a second connect of its own.
+    EXPECT_TRUE(f.rc->Text().contains(QStringLiteral("网络故障：无法连接服务器")));
+    EXPECT_EQ(proxy.accepted(), 1);
 
     ASSERT_TRUE(runUntil([&] { return !windows.Form3->Timer1->isActive(); }, 20s));
     EXPECT_EQ(windows.Form3->st->text(), "Not");
@@ -287,14 +297,20 @@ TEST_F(EditionTest, AnEarlyClickClosesTheSplashAndALaterFailureIsStillReportedOn
     EXPECT_EQ(splashShows, 1);
 }
 
-TEST_F(EditionTest, ClosingTheProgramWhileTheConnectRunsWaitsForItsThread) {
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+TEST_F(EditionTest, ClosingTheProgramWhileTheConnectRunsEndsItAtOnce) {
+    const SilentPeer silent;
+    TcpProxy proxy(silent.port());
     config.serverHost = QStringLiteral("127.0.0.1");
-    config.serverPort = silent.serverPort();
+    config.serverPort = proxy.port();
     TForm2 &f = start(true);
     EXPECT_TRUE(f.serverConnectRunning());
+    ASSERT_TRUE(runUntil([&] { return proxy.accepted() == 1; }, 5s)); // the connect waits
+    const auto closing = std::chrono::steady_clock::now();
     windows = {}; // FormDestroy while the thread still connects
+    // The connect was cut, not waited for to its time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - closing,
+              std::chrono::seconds(kMySqlConnectTimeout));
+    EXPECT_TRUE(runUntil([&] { return proxy.closedByClient() == 1; }, 5s));
     EXPECT_TRUE(dialogs.messages.isEmpty());
     runUntil([] { return false; }, 100ms); // its posted state finds no window: nothing happens
     EXPECT_TRUE(dialogs.messages.isEmpty());

@@ -1,19 +1,28 @@
 // The online chapter load: the cache file in "data", the server's tables, the failure text.
 #include "catalogue/nodedata.h"
+#include "platform/mysql_provider.h"
 #include "platform/richedit.h"
+#include "platform/rtf.h"
 #include "platform/widgets.h"
+#include "support/eventloop.h"
 #include "support/fixture.h"
 #include "support/mariadb_server.h"
 #include "support/ports.h"
+#include "support/resolver.h"
 #include "support/richtext.h"
+#include "support/tcp_proxy.h"
 #include "support/trees.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const QColor kBlue(0, 0, 200);
 
@@ -49,6 +58,18 @@ class OnlineReaderTest : public KelvaroTest {
         QDir().mkpath("data");
         pane.SaveToFile(QStringLiteral("data/%1.dbx").arg(id));
     }
+    // The text a cache file holds, as the reader would show it; empty when there is no file.
+    static QString cachedText(int id) {
+        QFile file(QStringLiteral("data/%1.dbx").arg(id));
+        if (!file.open(QIODevice::ReadOnly)) return QString();
+        TRichEdit pane;
+        pane.LoadRtf(file.readAll());
+        return pane.Text();
+    }
+    // The fetch a click started has ended (the event loop runs meanwhile).
+    static void waitForFetch(TForm2 &f) {
+        ASSERT_TRUE(runEventsUntil([&] { return !f.chapterFetchRunning(); }, 30s));
+    }
     QString failureText() const {
         return "\n  网络故障：无法连接服务器，建议下载离线版Kelvaro！\n\n  请到官方网站 ( " +
                config.productHost() +
@@ -63,6 +84,7 @@ TEST_F(OnlineReaderTest, ACachedChapterOpensFromItsFileWithoutAskingTheServer) {
     writeCache(810001, "缓存的下卷\r\n第二行", {2, 3});
     TForm2 &f = onlineForm();
     clickNode(f.TreeViewa, chapterNode(f, "下卷"));
+    waitForFetch(f);
     EXPECT_EQ(f.rc->Text(), "缓存的下卷\n第二行"); // a query would have failed
     EXPECT_EQ(colorAt(*f.rc, 2), kBlue);
     EXPECT_EQ(colorAt(*f.rc, 4), kBlue);
@@ -79,12 +101,14 @@ TEST_F(OnlineReaderTest, AFailedFetchTellsSoInTheReaderWithTheSelectedResultNode
     TForm2 &f = onlineForm();
     writeCache(810000, "上卷", {0, 1});
     clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+    waitForFetch(f);
     ASSERT_EQ(f.curchapterid, 810000);
 
     f.StaticText1Click();
     TTreeNode *result = f.TreeViewb->Root(0);
     result->Expand();
     clickNode(f.TreeViewb, result->Item(0));
+    waitForFetch(f);
     EXPECT_EQ(f.rc->Text(), failureText() + "下卷");
     EXPECT_EQ(f.curchapterid, 810000); // no row was read
     EXPECT_EQ(f.GroupBox2->title(), "结果　下卷");
@@ -96,20 +120,61 @@ TEST_F(OnlineReaderTest, AFailedFetchTellsSoInTheReaderWithTheSelectedResultNode
     g.applystyle = true; // as after the first show
     g.TreeViewa->SetSelected(nullptr);
     g.chanrlw(1, 810001); // nothing selected: nothing appended
+    waitForFetch(g);
     EXPECT_EQ(g.rc->Text().toStdString(), failureText().toStdString());
     EXPECT_TRUE(g.applystyle);
 }
 
-TEST_F(OnlineReaderTest, AnUnreadableCacheFileIsFetchedAgain) {
-    QDir().mkpath("data");
-    QFile bad("data/810001.dbx");
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("half a file");
-    bad.close();
-    TForm2 &f = onlineForm();
-    f.chanrlw(1, 810001);
-    EXPECT_EQ(f.rc->Text(), failureText()); // the server was asked
-    EXPECT_EQ(f.curchapterid, 0);
+TEST_F(OnlineReaderTest, AnUnreadableOrCutShortCacheFileIsFetchedAgain) {
+    const QByteArray files[] = {
+        "half a file",
+        "{\\rtf1\\ansi \\u29579?",                                 // 王, and the file ends there
+        "{\\rtf1\\ansi {\\fonttbl{\\f0 SimSun;}}\\f0 \\u29579?}}", // one brace too many
+    };
+    for (const QByteArray &content : files) {
+        SCOPED_TRACE(content.toStdString());
+        QDir().mkpath("data");
+        QFile bad("data/810001.dbx");
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(content);
+        bad.close();
+        TForm2 &f = onlineForm();
+        f.chanrlw(1, 810001);
+        waitForFetch(f);
+        EXPECT_EQ(f.rc->Text(), failureText()); // the server was asked
+        EXPECT_EQ(f.curchapterid, 0);
+    }
+}
+
+// A server that cannot be reached in time: the click ends in the failure text while the
+// window goes on, and the name is looked up once.
+TEST_F(OnlineReaderTest, ASilentPeerOrANameServerWithoutAnswerEndsInTheFailureText) {
+    const SilentPeer silent;
+    TestResolver resolver;
+    resolver.hang(QStringLiteral("db.kelvaro.test"));
+    struct Case {
+        const char *name;
+        QString host;
+        int port;
+    } cases[] = {
+        {"silent peer", QStringLiteral("127.0.0.1"), silent.port()},
+        {"resolver without answer", QStringLiteral("db.kelvaro.test"), 3306},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        config.serverHost = c.host;
+        config.serverPort = c.port;
+        TForm2 &f = makeForm(true);
+        f.mysqla.SpecificOptions.insert(QStringLiteral("MySQL.ConnectionTimeout"), "1");
+        LoopWatch watch;
+        clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+        EXPECT_TRUE(f.chapterFetchRunning());
+        waitForFetch(f);
+        EXPECT_EQ(f.rc->Text(), failureText() + "上卷");
+        EXPECT_GT(watch.ticks(), 20); // the window went on during the second's wait
+        EXPECT_FALSE(QFile::exists("data/810000.dbx"));
+    }
+    EXPECT_EQ(resolver.calls(QStringLiteral("db.kelvaro.test")), 1);
 }
 
 TEST_F(OnlineReaderTest, TheEmptyResultNodeStillLooksForChapterZero) {
@@ -117,6 +182,7 @@ TEST_F(OnlineReaderTest, TheEmptyResultNodeStillLooksForChapterZero) {
     TForm2 &f = onlineForm();
     f.StaticText1Click();
     clickNode(f.TreeViewb, f.TreeViewb->Root(0)); // "无检索结果..."
+    waitForFetch(f);
     EXPECT_EQ(f.siteurl, config.productSite + "/roll/go.php?ver=3&t=0");
     EXPECT_EQ(f.rc->Text(), failureText() + "无检索结果...");
     EXPECT_EQ(f.curchapterid, 0);
@@ -163,10 +229,12 @@ TEST_F(ServerReaderTest, ChaptersUpTo810000ComeFromWxhaoTheOthersFromWx5) {
     library->exec("wxlb.dbx", "insert into zmf (id,z) values (810000,'r'),(810001,'s')");
     TForm2 &f = makeForm(true);
     clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+    waitForFetch(f);
     EXPECT_EQ(f.rc->Text(), "上卷正文");
     EXPECT_EQ(f.curchapterid, 810000);
     EXPECT_EQ(f.siteurl, config.productSite + "/roll/go.php?ver=3&t=810000_r");
     clickNode(f.TreeViewa, chapterNode(f, "下卷"));
+    waitForFetch(f);
     EXPECT_EQ(f.rc->Text(), "下卷正文");
     EXPECT_EQ(f.curchapterid, 810001);
     EXPECT_EQ(f.siteurl, config.productSite + "/roll/go.php?ver=3&t=810001");
@@ -181,6 +249,7 @@ TEST_F(ServerReaderTest, AFetchedChapterIsCachedAndOpensLaterExactlyAsFetchedWit
     f.jiase = "之";      // the online edition never marks in red
     f.applystyle = true; // as after the first show: the first text takes the preferences
     clickNode(f.TreeViewa, chapterNode(f, "下卷"));
+    waitForFetch(f);
     ASSERT_EQ(f.rc->Text(), "甲乙丙丁\n𠀀之戊");
     EXPECT_EQ(colorAt(*f.rc, 1), TRichEdit::HighlightColor());
     EXPECT_EQ(colorAt(*f.rc, 8), TRichEdit::HighlightColor());
@@ -195,6 +264,7 @@ TEST_F(ServerReaderTest, AFetchedChapterIsCachedAndOpensLaterExactlyAsFetchedWit
     f.mysqla.Port = closed.port();
     f.rc->SetText("别的");
     clickNode(f.TreeViewa, chapterNode(f, "下卷"));
+    waitForFetch(f);
     EXPECT_EQ(look(*f.rc), fetched);
     EXPECT_EQ(f.curchapterid, 810001);
 
@@ -204,6 +274,7 @@ TEST_F(ServerReaderTest, AFetchedChapterIsCachedAndOpensLaterExactlyAsFetchedWit
     TTreeNode *result = f.TreeViewb->Root(0);
     result->Expand();
     clickNode(f.TreeViewb, result->Item(0));
+    waitForFetch(f);
     EXPECT_EQ(look(*f.rc), fetched);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -215,10 +286,12 @@ TEST_F(ServerReaderTest, ACacheThatCannotBeWrittenCostsOnlyTheCaching) {
     serverRow("wxhao", 810000, "第一次");
     TForm2 &f = makeForm(true);
     clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+    waitForFetch(f);
     EXPECT_EQ(f.rc->Text(), "第一次");
     EXPECT_EQ(f.curchapterid, 810000);
     serverRow("wxhao", 810000, "第二次");
     clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+    waitForFetch(f);
     EXPECT_EQ(f.rc->Text(), "第二次"); // fetched again
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -227,10 +300,140 @@ TEST_F(ServerReaderTest, AMissingRowLeavesTheReaderAsItWasAndCachesNothing) {
     TForm2 &f = makeForm(true);
     f.rc->SetText("原来的");
     clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+    waitForFetch(f);
     EXPECT_EQ(f.rc->Text(), "原来的");
     EXPECT_EQ(f.curchapterid, 0);
     EXPECT_EQ(f.GroupBox2->title(), "联网书　上卷"); // set before the fetch
     EXPECT_FALSE(QFileInfo::exists("data/810000.dbx"));
+}
+
+TEST_F(ServerReaderTest, QuickClicksOnADelayedServerCacheEveryChapterUnderItsOwnIdAndShowTheLast) {
+    const QStringList titles = {"上卷", "下卷", "卷三", "卷四", "卷五"};
+    for (int i = 2; i < titles.size(); ++i)
+        library->addChapter(810000 + i, 81, titles[i], 5, "集部", "别集");
+    const auto body = [](int id) { return QStringLiteral("第%1章正文，之乎者也。").arg(id); };
+    serverRow("wxhao", 810000, body(810000));
+    for (int id = 810001; id < 810000 + titles.size(); ++id)
+        serverRow("wx5", id, body(id));
+    // Replies arrive 0.3 to 1.5 s late.
+    TcpProxy proxy(server->port());
+    proxy.setDelay(300ms, 1500ms, 7);
+    config.serverPort = proxy.port();
+    TForm2 &f = makeForm(true);
+
+    // Clicks 0.2 to 0.3 s apart, some twice, while the event loop runs.
+    const QStringList clicks = {"上卷", "下卷", "卷三", "上卷", "卷四", "卷五", "卷三"};
+    int clicked = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        clicker.setInterval(clicked % 2 ? 200 : 300);
+        clickNode(f.TreeViewa, chapterNode(f, clicks[clicked]));
+        if (++clicked == clicks.size()) clicker.stop();
+    });
+    clicker.start(0);
+    ASSERT_TRUE(
+        runEventsUntil([&] { return clicked == clicks.size() && !f.chapterFetchRunning(); }, 60s));
+
+    // The reader shows the last click's chapter, under its caption.
+    const int last = 810000 + int(titles.indexOf(clicks.last()));
+    EXPECT_EQ(f.rc->Text(), body(last));
+    EXPECT_EQ(f.curchapterid, last);
+    EXPECT_EQ(f.GroupBox2->title(), "联网书　" + clicks.last());
+    // Every cache file holds its own chapter, whole.
+    ASSERT_TRUE(QFile::exists(QStringLiteral("data/%1.dbx").arg(last)));
+    for (int id = 810000; id < 810000 + titles.size(); ++id) {
+        SCOPED_TRACE(id);
+        QFile file(QStringLiteral("data/%1.dbx").arg(id));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        EXPECT_TRUE(rtfIsWhole(file.readAll()));
+        EXPECT_EQ(cachedText(id), body(id));
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ServerReaderTest, ACacheFileCutShortIsReplacedByTheWholeChapter) {
+    serverRow("wx5", 810001, "下卷正文");
+    QDir().mkpath("data");
+    QFile cut("data/810001.dbx");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("{\\rtf1\\ansi \\u29579?");
+    cut.close();
+    TForm2 &f = makeForm(true);
+    clickNode(f.TreeViewa, chapterNode(f, "下卷"));
+    waitForFetch(f);
+    EXPECT_EQ(f.rc->Text(), "下卷正文");
+    EXPECT_EQ(cachedText(810001), "下卷正文");
+    QFile again("data/810001.dbx");
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rtfIsWhole(again.readAll()));
+}
+
+TEST_F(ServerReaderTest, AServerThatStopsAnsweringLeavesTheWindowFreeAndCanBeLeftAtOnce) {
+    serverRow("wxhao", 810000, "上卷正文");
+    writeCache(810001, "缓存的下卷", {0, 1});
+    TForm2 &f = makeForm(true);
+    clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+    waitForFetch(f);
+    ASSERT_EQ(f.rc->Text(), "上卷正文"); // connected and fetched once
+    ASSERT_TRUE(QFile::remove("data/810000.dbx"));
+
+    {
+        const ServerPause paused(*server);
+        clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+        LoopWatch watch(10ms);
+        EXPECT_TRUE(runEventsUntil([&] { return watch.ticks() >= 30; }, 20s));
+        EXPECT_TRUE(f.chapterFetchRunning()); // the server still does not answer
+        // What the user sees meanwhile: the hourglass, and what is being fetched.
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_TRUE(f.fetchStatus->isVisibleTo(&f));
+        EXPECT_TRUE(f.fetchStatus->text().contains("上卷"));
+        EXPECT_EQ(f.rc->Text(), "上卷正文"); // unchanged until the answer
+
+        // A cached chapter opens meanwhile, and replaces the one under way.
+        clickNode(f.TreeViewa, chapterNode(f, "下卷"));
+        EXPECT_EQ(f.rc->Text(), "缓存的下卷");
+        EXPECT_FALSE(f.chapterFetchRunning());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(f.fetchStatus->isVisibleTo(&f));
+
+        clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+        EXPECT_TRUE(f.chapterFetchRunning());
+    }
+    // The server goes on: the first request's late answer is dropped, the last one shown.
+    waitForFetch(f);
+    EXPECT_EQ(f.rc->Text(), "上卷正文");
+    EXPECT_EQ(f.GroupBox2->title(), "联网书　上卷");
+    EXPECT_EQ(f.curchapterid, 810000);
+    EXPECT_EQ(cachedText(810000), "上卷正文");
+
+    // Stopped again with a fetch under way: the program closes at once, not after the
+    // statement's read time-out.
+    ASSERT_TRUE(QFile::remove("data/810000.dbx"));
+    const ServerPause paused(*server);
+    clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+    runEventsUntil([] { return false; }, 100ms);
+    ASSERT_TRUE(f.chapterFetchRunning());
+    const auto closing = std::chrono::steady_clock::now();
+    windows = {};
+    EXPECT_LT(std::chrono::steady_clock::now() - closing,
+              std::chrono::seconds(kMySqlReadWriteTimeout));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ServerReaderTest, AfterTheServerRestartsTheFirstClickShowsTheChapter) {
+    serverRow("wxhao", 810000, "上卷正文");
+    serverRow("wx5", 810001, "下卷正文");
+    TForm2 &f = makeForm(true);
+    clickNode(f.TreeViewa, chapterNode(f, "上卷"));
+    waitForFetch(f);
+    ASSERT_EQ(f.rc->Text(), "上卷正文");
+
+    server->restart(); // every session it had is gone
+    clickNode(f.TreeViewa, chapterNode(f, "下卷"));
+    waitForFetch(f);
+    EXPECT_EQ(f.rc->Text(), "下卷正文");
+    EXPECT_EQ(f.curchapterid, 810001);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "dictionary/dictionary_fixture.h"
+#include "support/jet_samples.h"
 
 #include <QApplication>
 #include <QTextBlock>
@@ -334,6 +335,88 @@ TEST_F(CharLookupTest, TheOnlineEditionRefusesTheKangxiDictionary) {
     f.N83Click();
     EXPECT_FALSE(f.usekangxi);
     EXPECT_EQ(f.ini().ReadString("Kelvaro", "康熙字典", ""), "0");
+}
+
+// ---- user text and the Jet engine ----
+
+// Every statement kangxiSql writes is read by the Jet engine with the literal it was given;
+// a text the engine cannot quote gets no statement at all. Run on a real Jet file, whose
+// table and column take the places of kxzd and a.
+TEST(KangxiJetTest, EveryStatementKangxiSqlWritesIsReadByJetAsWritten) {
+    const JetSample sample = jet3Sample();
+    if (sample.path.isEmpty())
+        GTEST_SKIP() << "Jet sample not available: " << sample.error.toStdString();
+    TUniConnection jet;
+    jet.ProviderName = QStringLiteral("Access");
+    jet.Database = sample.path;
+    const QString kxzd = QStringLiteral("select * from kxzd where a=");
+    struct Case {
+        QString typed;
+        bool statement;
+        QStringList ids; // rows of FPdev whose UserName is the typed text
+    } cases[] = {
+        {"之", true, {}},
+        {"Carl-Eric Codere", true, {"3"}},
+        {"\\", true, {}},
+        {"\"", true, {}},
+        {"a\"b\"", true, {}},
+        {"%", true, {}},
+        {"_", true, {}},
+        {"x;--", true, {}},
+        {"( ) = < >", true, {}},
+        {"甲\r\n乙", true, {}},
+        {"", true, {}},
+        {"'", false, {}},
+        {"O'Neil", false, {}},
+        {"a' or 'x'='x", false, {}},
+        {QString(QChar(u'\0')) + "x", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const std::optional<QString> sql = kangxiSql(c.typed);
+        ASSERT_EQ(sql.has_value(), c.statement);
+        if (!sql) continue;
+        ASSERT_TRUE(sql->startsWith(kxzd));
+        TUniQuery q(&jet);
+        q.SQL.Add(QStringLiteral("select * from FPdev where UserName=") + sql->mid(kxzd.size()));
+        QStringList ids;
+        try {
+            for (q.Open(); !q.Eof(); q.Next())
+                ids << q.FieldByName(QStringLiteral("ID")).AsString();
+        } catch (const DbError &e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+TEST_F(CharLookupTest, AQuoteTypedForTheKangxiDictionaryOfAJetFileIsNoError) {
+    const JetSample sample = jet3Sample();
+    if (sample.path.isEmpty())
+        GTEST_SKIP() << "Jet sample not available: " << sample.error.toStdString();
+    // A real Jet file as kxzd.dbx. It has no table kxzd: a statement that reaches its engine
+    // fails visibly.
+    ASSERT_TRUE(QFile::remove("kxzd.dbx"));
+    ASSERT_TRUE(QFile::copy(sample.path, "kxzd.dbx"));
+    TForm2 &f = form();
+    dialogs.inputAnswers = {QStringLiteral("之")};
+    f.action("N80")->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains("kxzd is not a table"));
+
+    dialogs.messages.clear();
+    dialogs.inputAnswers = {QStringLiteral("'")};
+    f.action("N80")->trigger();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(f.jsedit->Text(), kOld);
+    EXPECT_FALSE(f.acc.Connected());
+
+    // A double-click passes the whole run, quote and all, to the Kangxi form of chazi.
+    f.usekangxi = true;
+    f.jsedit->SetText(QStringLiteral("甲'乙"));
+    f.jsedit->Select(0, 3);
+    EXPECT_NO_THROW(f.jseditDblClick());
+    EXPECT_EQ(f.jsedit->Text(), QStringLiteral("甲'乙"));
 }
 
 } // namespace

@@ -74,7 +74,6 @@ TEST(EntriesTest, StatementsFindOneRowAndQuotesCannotEndTheLiteral) {
     EXPECT_EQ(wordSql("ncidian", "天下"),
               QString::fromUtf8("select * from ncidian where ci='天下' limit 1"));
     EXPECT_EQ(ziziSql("'"), "select * from zizi where zi='''' limit 1");
-    EXPECT_EQ(kangxiSql("a' or 'x'='x"), "select * from kxzd where a='a'' or ''x''=''x' ");
     EXPECT_EQ(wordSql("cidian", "x';drop table cidian;--"),
               "select * from cidian where ci='x'';drop table cidian;--' limit 1");
 }

@@ -1,11 +1,12 @@
 #include "platform/mysql_provider.h"
 #include "support/mariadb_server.h"
 #include "support/ports.h"
+#include "support/resolver.h"
 
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(MySqlProviderTest, ErrorsCarryTheServersMessage) {
     EXPECT_FALSE(db.Connected());
 }
 
-TEST_F(MySqlProviderTest, AStatementOnAClosedOrLostConnectionConnectsAgain) {
+TEST_F(MySqlProviderTest, AStatementOnAClosedDroppedOrRestartedSessionConnectsAgainFirst) {
     EXPECT_FALSE(db.Connected());
     EXPECT_EQ(scalar(QStringLiteral("select 1")), QStringLiteral("1")); // connects
     EXPECT_TRUE(db.Connected());
@@ -127,32 +128,83 @@ TEST_F(MySqlProviderTest, AStatementOnAClosedOrLostConnectionConnectsAgain) {
     EXPECT_FALSE(db.Connected());
     EXPECT_EQ(scalar(QStringLiteral("select 2")), QStringLiteral("2"));
 
-    // The server ends the session under us: that statement fails, the next one reconnects.
+    // The server ends the idle session, as its idle time-out does: the next statement works,
+    // on a new session.
     const QString id = scalar(QStringLiteral("select connection_id()"));
     server->exec(QStringLiteral("KILL ") + id);
-    EXPECT_THROW(scalar(QStringLiteral("select 3")), DbError);
-    EXPECT_EQ(scalar(QStringLiteral("select 4")), QStringLiteral("4"));
+    EXPECT_EQ(scalar(QStringLiteral("select 3")), QStringLiteral("3"));
     EXPECT_NE(scalar(QStringLiteral("select connection_id()")), id);
+
+    // The server is killed and started again: the first statement after it works.
+    server->restart();
+    EXPECT_EQ(scalar(QStringLiteral("select 4")), QStringLiteral("4"));
+    EXPECT_TRUE(db.Connected());
+}
+
+TEST_F(MySqlProviderTest, ANameIsLookedUpOncePerConnectAndTheClientIsGivenItsAddress) {
+    // Only our resolver knows this name: the client library, asking the system, could not
+    // connect to it.
+    TestResolver resolver;
+    const QString name = QStringLiteral("db.kelvaro.test");
+    resolver.add(name, {server->host()});
+    db.Server = name;
+    EXPECT_EQ(scalar(QStringLiteral("select 7")), QStringLiteral("7"));
+    EXPECT_EQ(resolver.calls(name), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select 8")), QStringLiteral("8")); // the same session
+    EXPECT_EQ(resolver.calls(name), 1);
+    db.Disconnect();
+    EXPECT_EQ(scalar(QStringLiteral("select 9")), QStringLiteral("9"));
+    EXPECT_EQ(resolver.calls(name), 2);
+}
+
+TEST_F(MySqlProviderTest, AStatementWaitingOnAStoppedServerEndsWhenItsThreadIsCancelled) {
+    EXPECT_EQ(scalar(QStringLiteral("select 1")), QStringLiteral("1"));
+    QString message;
+    {
+        const ServerPause paused(*server);
+        CancelToken token;
+        std::thread worker([&] {
+            const ScopedCancelToken installed(token);
+            try {
+                scalar(QStringLiteral("select 2"));
+            } catch (const DbError &e) {
+                message = e.message();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the statement waits
+        const auto cancelled = std::chrono::steady_clock::now();
+        token.cancel();
+        worker.join();
+        // Far below the read time-out, which would end the wait otherwise.
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled,
+                  std::chrono::seconds(kMySqlReadWriteTimeout));
+    }
+    EXPECT_EQ(message, QStringLiteral("The connection to the server was ended"));
+    EXPECT_EQ(scalar(QStringLiteral("select 3")), QStringLiteral("3"));
 }
 
 TEST_F(MySqlProviderTest, UnreachableServersFailInsteadOfHanging) {
-    // Nothing listens on a reserved port; a listener that never answers is silent.
+    // Nothing listens on a reserved port; a listener that never answers is silent; one name
+    // has no address, another's look-up is never answered.
     const ClosedPort closed;
     ASSERT_NE(closed.port(), 0);
-    const int closedPort = closed.port();
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const SilentPeer silent;
+    ASSERT_NE(silent.port(), 0);
+    TestResolver resolver;
+    resolver.hang(QStringLiteral("slow.kelvaro.test"));
     struct Case {
         const char *name;
         QString server;
         int port;
         const char *message;
     } cases[] = {
-        {"closed port", QStringLiteral("127.0.0.1"), closedPort,
+        {"closed port", QStringLiteral("127.0.0.1"), closed.port(),
          "Can't connect to server on '127.0.0.1'"},
-        {"unresolvable host", QStringLiteral("no-such-host.invalid"), 3306,
-         "Unknown server host 'no-such-host.invalid'"},
-        {"silent peer", QStringLiteral("127.0.0.1"), int(silent.serverPort()), "Lost connection"},
+        {"unresolvable host", QStringLiteral("nowhere.kelvaro.test"), 3306,
+         "Unknown server host 'nowhere.kelvaro.test'"},
+        {"resolver without answer", QStringLiteral("slow.kelvaro.test"), 3306,
+         "Unknown server host 'slow.kelvaro.test'"},
+        {"silent peer", QStringLiteral("127.0.0.1"), silent.port(), "Lost connection"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,10 +221,14 @@ TEST_F(MySqlProviderTest, UnreachableServersFailInsteadOfHanging) {
         } catch (const DbError &e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.what();
         }
-        // Far below the minutes a silent peer costs without a time-out of our own.
+        // Far below the minutes a silent peer or a dead name server costs without a time-out
+        // of our own.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         EXPECT_FALSE(peer.Connected());
     }
+    // Each connect looked the name up once; the client library never did it again.
+    EXPECT_EQ(resolver.calls(QStringLiteral("nowhere.kelvaro.test")), 1);
+    EXPECT_EQ(resolver.calls(QStringLiteral("slow.kelvaro.test")), 1);
 }
 
 } // namespace

@@ -376,4 +376,40 @@ TEST(ReadRtf, RejectsInputThatIsNotRtf) {
     }
 }
 
+TEST(RtfIsWhole, AWholeDocumentEndsWithItsOutermostGroup) {
+    struct Case {
+        QByteArray rtf;
+        bool whole;
+    } cases[] = {
+        {"{\\rtf1\\ansi \\u29579?}", true},
+        {"\xef\xbb\xbf \r\n{\\rtf1 x}\r\n", true},                // what readRtf allows around it
+        {"{\\rtf1 a \\{ b \\} c \\\\}", true},                    // escaped braces do not count
+        {"{\\rtf1 {\\*\\generator x;}{\\pict\\bin3 }}{}}", true}, // raw bytes after \bin
+        {"{\\rtf1\\ansi \\u29579?", false},                       // cut short
+        {"{\\rtf1 {\\fonttbl{\\f0 SimSun;}}\\f0 x", false},
+        {"{\\rtf1 x}}", false}, // a brace too many
+        {"{\\rtf1 x} and more", false},
+        {"{\\rtf1 x \\}", false},
+        {"{\\rtf1 {\\pict\\bin2 }}", false}, // the closing braces are data
+        {"", false},
+        {"half a file", false},
+        {"{\\rt}", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rtf.toStdString());
+        EXPECT_EQ(rtfIsWhole(c.rtf), c.whole);
+    }
+    // What the writer writes is whole; every shorter piece of it is not.
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("甲乙丙丁\n𠀀之戊"));
+    const QByteArray written = writeRtf(doc);
+    EXPECT_TRUE(rtfIsWhole(written));
+    for (qsizetype cut = 0; cut < written.size(); ++cut) {
+        const QByteArray piece = written.left(cut);
+        if (!piece.trimmed().isEmpty() && piece.trimmed().size() == written.trimmed().size())
+            continue; // only trailing white space was cut
+        EXPECT_FALSE(rtfIsWhole(piece)) << cut;
+    }
+}
+
 } // namespace

@@ -48,11 +48,28 @@ void dieWithParent(QProcess &process) {
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
+// True when every thread of process `pid` is in the stopped state ("T" in its stat line).
+bool allThreadsStopped(pid_t pid) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty()) return false;
+    for (const QString &thread : threads) {
+        QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue; // the thread has ended
+        const QByteArray line = stat.readAll();
+        // "pid (name) S ...": the state follows the name's closing parenthesis.
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || close + 2 >= line.size() || line[close + 2] != 'T') return false;
+    }
+    return true;
+}
+
 class PrivateServer final : public MariaDbServer {
   public:
     PrivateServer() {
         if (!folder_.isValid()) fail(QStringLiteral("no temporary folder for the server"));
-        const QString data = folder_.filePath(QStringLiteral("data"));
+        data_ = folder_.filePath(QStringLiteral("data"));
+        const QString &data = data_;
         // Servers of parallel test programs must not share a temporary folder.
         const QString tmp = folder_.filePath(QStringLiteral("tmp"));
         QDir().mkpath(tmp);
@@ -91,6 +108,27 @@ class PrivateServer final : public MariaDbServer {
 
     QString host() const override { return QStringLiteral("127.0.0.1"); }
     int port() const override { return port_; }
+
+    void pause() override {
+        const pid_t pid = pid_t(server_.processId());
+        ::kill(pid, SIGSTOP);
+        // The signal takes effect a moment later, thread by thread: wait until every thread
+        // of the server has stopped, so that nothing asked for after this is answered.
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!allThreadsStopped(pid) && Clock::now() < deadline)
+            QThread::msleep(1);
+    }
+    void resume() override { ::kill(pid_t(server_.processId()), SIGCONT); }
+
+    void restart() override {
+        server_.kill();
+        server_.waitForFinished(10000);
+        QString log;
+        // The port is ours again at once: the server binds it with SO_REUSEADDR.
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (start(data_, log)) return;
+        fail(QStringLiteral("mariadbd did not start again:\n") + log);
+    }
 
   private:
     bool start(const QString &data, QString &log) {
@@ -131,6 +169,7 @@ class PrivateServer final : public MariaDbServer {
     }
 
     QTemporaryDir folder_{QDir::tempPath() + QStringLiteral("/kelvaro-mariadb-XXXXXX")};
+    QString data_;
     QProcess server_;
     int port_ = 0;
 };

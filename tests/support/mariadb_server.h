@@ -20,6 +20,14 @@ class MariaDbServer {
     virtual QString host() const = 0; // "127.0.0.1"
     virtual int port() const = 0;
 
+    // Stops the server process (SIGSTOP): its connections stay open and nothing is answered,
+    // as with a server that hangs. resume() lets it go on. See ServerPause.
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    // Kills the server (SIGKILL), so every connection it had is gone, and starts it again on
+    // the same port and data. Throws std::runtime_error when it does not come back.
+    virtual void restart() = 0;
+
     // A connection as the server's root user (no password), optionally to a database.
     std::unique_ptr<TUniConnection> root(const QString &database = QString()) const;
     // Runs statements as root.
@@ -34,3 +42,15 @@ class MariaDbServer {
 
 // Stops the shared server if it runs (also done automatically at the end of the tests).
 void stopSharedMariaDbServer();
+
+// The server paused for the lifetime of this object.
+class ServerPause {
+  public:
+    explicit ServerPause(MariaDbServer &server) : server_(server) { server_.pause(); }
+    ~ServerPause() { server_.resume(); }
+    ServerPause(const ServerPause &) = delete;
+    ServerPause &operator=(const ServerPause &) = delete;
+
+  private:
+    MariaDbServer &server_;
+};
