@@ -499,7 +499,10 @@ void TForm2::N23Click() {
 }
 
 void TForm2::closeEvent(QCloseEvent *event) {
-    // Closing the main window ends the program, whatever tool window is still open.
+    // Closing the main window ends the program, whatever tool window is still open; a
+    // full-text search still running is abandoned at once.
+    closing_ = true;
+    cancelFullText();
     QMainWindow::closeEvent(event);
     QApplication::quit();
 }

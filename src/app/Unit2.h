@@ -222,6 +222,10 @@ class TForm2 : public QMainWindow {
     void chaxun(const QString &sql, const QString &table);
     // True while a full-text search runs; the searches do nothing meanwhile.
     bool searchRunning() const { return fullText_ != nullptr; }
+    // Cancels a running full-text search; the previous result stays.
+    void cancelFullText();
+    // For tests: runs on a scan thread before each part of a full-text scan is read.
+    std::function<void()> fullTextBeforePart;
     void X1Click();
     void Y1Click();
     void Z1Click();
@@ -323,6 +327,7 @@ class TForm2 : public QMainWindow {
     QString settingsPath_;
     QHash<QAction *, bool> ticks_;
     bool destroyed_ = false;
+    bool closing_ = false;
     FullTextRun *fullText_ = nullptr;
 
     // ---- online chapter fetch (reader.cpp) ----

@@ -42,6 +42,11 @@ DbSession &TUniConnection::session() {
     return *session_;
 }
 
+void DbSession::executeForEach(const QString &sql, const std::vector<qint64> &values) {
+    for (const qint64 value : values)
+        execute(QString(sql).replace(QLatin1String("?1"), QString::number(value)));
+}
+
 std::unique_ptr<DbSession> openProviderSession(const TUniConnection &connection) {
     const QString provider = connection.ProviderName.toLower();
     if (provider == QLatin1String("sqlite")) return openSqliteSession(connection);

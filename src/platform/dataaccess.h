@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 // Every database failure is one of these, carrying the engine's own message.
 class DbError : public std::runtime_error {
@@ -49,6 +50,10 @@ class DbSession {
     virtual ~DbSession() = default;
     virtual std::unique_ptr<DbCursor> open(const QString &sql) = 0;
     virtual void execute(const QString &sql) = 0;
+    // Runs `sql`, a statement with one integer parameter written "?1", once for each value in
+    // order: prepared once and bound where the engine allows, so thousands of rows in one
+    // transaction do not cost thousands of statement texts.
+    virtual void executeForEach(const QString &sql, const std::vector<qint64> &values);
     // The inside of a single-quoted text literal for this engine: quotes doubled, and
     // whatever else the engine treats specially (MySQL: backslashes) escaped.
     virtual QString escapeText(const QString &text) {

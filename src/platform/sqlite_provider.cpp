@@ -115,6 +115,23 @@ class SqliteSession final : public DbSession {
         }
     }
 
+    void executeForEach(const QString &sql, const std::vector<qint64> &values) override {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+            throw DbError(engineMessage(db_));
+        if (!raw) throw DbError(QStringLiteral("Query has no statement"));
+        SqliteStatement stmt(raw);
+        for (const qint64 value : values) {
+            sqlite3_bind_int64(stmt.get(), 1, value);
+            int rc;
+            while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) throw DbError(engineMessage(db_));
+            sqlite3_reset(stmt.get());
+        }
+    }
+
   private:
     QString path_;
     sqlite3 *db_ = nullptr;
@@ -122,11 +139,11 @@ class SqliteSession final : public DbSession {
 
 } // namespace
 
-sqlite3 *openSqliteHandle(const QString &path, const QString &key, bool create) {
+namespace {
+sqlite3 *openHandle(const QString &path, const QString &key, int flags, const char *vfs = nullptr) {
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const QByteArray file = QFileInfo(path).filePath().toUtf8();
-    if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.constData(), &db, flags, vfs) != SQLITE_OK) {
         const QString message = db ? engineMessage(db) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);
         throw DbError(QStringLiteral("%1: %2").arg(message, path));
@@ -161,6 +178,16 @@ sqlite3 *openSqliteHandle(const QString &path, const QString &key, bool create) 
         throw;
     }
     return db;
+}
+} // namespace
+
+sqlite3 *openSqliteHandle(const QString &path, const QString &key, bool create) {
+    return openHandle(path, key, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+}
+
+sqlite3 *openSqliteReadOnly(const QString &path, const QString &key, const char *vfs) {
+    // No mutex of the engine's own: a handle opened here belongs to one thread at a time.
+    return openHandle(path, key, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs);
 }
 
 std::unique_ptr<DbSession> openSqliteSession(const TUniConnection &connection) {

@@ -17,3 +17,6 @@ struct sqlite3;
 // the cipher page size set before the first statement, and a first read that shows a wrong
 // key or a file that is no database at once. Throws DbError; the caller closes the handle.
 sqlite3 *openSqliteHandle(const QString &path, const QString &key, bool create);
+// The same, read-only, for a handle that one thread uses at a time (the full-text scan's),
+// through the named file layer of the engine (null: the default one).
+sqlite3 *openSqliteReadOnly(const QString &path, const QString &key, const char *vfs = nullptr);

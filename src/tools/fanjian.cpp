@@ -17,7 +17,7 @@ QFont pixelFont(const QString &family, int pixels) {
 } // namespace
 
 Tffjzh::Tffjzh(TForm2 *form2, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       Form2(form2) {
     setObjectName(QStringLiteral("ffjzh"));
@@ -44,6 +44,9 @@ Tffjzh::Tffjzh(TForm2 *form2, QWidget *parent)
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(256, 136, 80, 33);
     Button2->setFont(buttonFont);
+    // The captions must fit the narrow buttons whatever padding the skin gives buttons.
+    for (QPushButton *button : {Button1, Button2})
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 2px; }"));
     connect(Button1, &QPushButton::clicked, this,
             [this] { Form2->guarded(OnError::Silent, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this,

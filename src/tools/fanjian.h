@@ -2,13 +2,13 @@
 // converted on the right.
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
 class QPushButton;
 class TForm2;
 class TMemo;
 
-class Tffjzh : public QWidget {
+class Tffjzh : public QDialog {
     Q_OBJECT
   public:
     explicit Tffjzh(TForm2 *form2, QWidget *parent = nullptr);

@@ -1,0 +1,55 @@
+// Fast forward reading of many rows, for scans over whole body tables: a read-only handle of
+// its own (one per thread; a handle is never shared between threads at the same time) and
+// statements that hand out a column's stored bytes without converting them to text.
+#pragma once
+
+#include "platform/dataaccess.h"
+
+#include <QString>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteReader {
+  public:
+    // Opens `path` read-only; a non-empty `key` is the page-encryption key. Throws DbError.
+    SqliteReader(const QString &path, const QString &key);
+    SqliteReader(const SqliteReader &) = delete;
+    SqliteReader &operator=(const SqliteReader &) = delete;
+    ~SqliteReader();
+
+    const QString &path() const { return path_; }
+    sqlite3 *handle() const { return db_; }
+
+  private:
+    QString path_;
+    sqlite3 *db_ = nullptr;
+};
+
+// One prepared statement of a SqliteReader; parameters are numbered from 1.
+class SqliteRows {
+  public:
+    SqliteRows(SqliteReader &reader, const QString &sql);
+    SqliteRows(const SqliteRows &) = delete;
+    SqliteRows &operator=(const SqliteRows &) = delete;
+    ~SqliteRows();
+
+    void bind(int index, qint64 value);
+    // Moves to the next row; false when there is none. Throws DbError.
+    bool step();
+    // Makes the statement ready to run again (with new bindings).
+    void reset();
+
+    // The column called `name` (case-insensitive); throws DbError when there is none.
+    int columnIndex(const QString &name) const;
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    // The column's bytes as stored (UTF-8 for text); valid until the next step or reset.
+    std::string_view bytes(int column) const;
+    QString text(int column) const;
+
+  private:
+    SqliteReader &reader_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
