@@ -1,8 +1,10 @@
 #include "platform/sqlite_bulk.h"
 
 #include "platform/sqlite_provider.h"
+#include "platform/sqlite_reader.h"
 
 #include <QScopeGuard>
+
 #include <sqlite3.h>
 
 namespace {
@@ -109,6 +111,15 @@ void SqliteBulkStatement::bindUtf8(int index, const QByteArray &value) {
     // An empty QByteArray may have no data pointer; bind "" rather than NULL.
     check(sqlite3_bind_text64(stmt_, index, value.isNull() ? "" : value.constData(),
                               sqlite3_uint64(value.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+void SqliteBulkStatement::bindBlob(int index, std::string_view value) {
+    check(sqlite3_bind_blob64(stmt_, index, value.data(), sqlite3_uint64(value.size()),
+                              SQLITE_TRANSIENT));
+}
+
+void SqliteBulkStatement::bindColumn(int index, const SqliteRows &rows, int column) {
+    check(sqlite3_bind_value(stmt_, index, sqlite3_column_value(rows.statement(), column)));
 }
 
 void SqliteBulkStatement::step() {

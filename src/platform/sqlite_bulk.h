@@ -8,9 +8,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class SqliteRows;
 
 class SqliteBulkFile {
   public:
@@ -55,6 +57,10 @@ class SqliteBulkStatement {
     void bind(int index, const QString &value);
     // UTF-8 text, copied by the engine.
     void bindUtf8(int index, const QByteArray &value);
+    // Bytes stored as a blob, copied by the engine.
+    void bindBlob(int index, std::string_view value);
+    // The current value of a reader's column, with its own type (integer, text, null...).
+    void bindColumn(int index, const SqliteRows &rows, int column);
     // Runs the statement with the bound values, then resets it for the next row.
     void step();
 

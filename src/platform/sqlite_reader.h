@@ -49,6 +49,9 @@ class SqliteRows {
     std::string_view bytes(int column) const;
     QString text(int column) const;
 
+    // For binding a column's value elsewhere (SqliteBulkStatement::bindColumn).
+    sqlite3_stmt *statement() const { return stmt_; }
+
   private:
     SqliteReader &reader_;
     sqlite3_stmt *stmt_ = nullptr;

@@ -3,6 +3,7 @@
 #include "dataaccess/schema.h"
 #include "platform/sqlite_reader.h"
 #include "search/substring.h"
+#include "search/textindex.h"
 
 #include <algorithm>
 #include <chrono>
@@ -113,6 +114,25 @@ std::vector<qint64> FullTextScan::takeMatches() {
 void FullTextScan::run() {
     try {
         const qint64 start = nanosNow();
+        if (request_.useIndex && matchable_) {
+            std::optional<std::vector<qint64>> found;
+            try {
+                found = textindex::find(request_, [this] { return cancelled(); });
+            } catch (const DbError &) {
+                // A damaged index, or a library error the scan meets and reports itself.
+            }
+            if (found || cancelled()) {
+                {
+                    std::lock_guard lock(mutex_);
+                    stats_.planNanos = nanosNow() - start;
+                    stats_.byIndex = found.has_value();
+                    if (found) matches_ = std::move(*found);
+                    finished_ = true;
+                }
+                wake_();
+                return;
+            }
+        }
         plan();
         stats_.planNanos = nanosNow() - start;
         std::vector<std::jthread> helpers;

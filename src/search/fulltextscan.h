@@ -36,6 +36,8 @@ struct FullTextRequest {
     bool nofodao = true;
     DatabaseFile catalogue, first, second;
     int threads = 0; // 0: as many as the machine has cores, at most four
+    // Answer from the library's full-text index when it is there and fresh (same result).
+    bool useIndex = true;
     // For tests: runs on a scan thread before each part of the scan is read.
     std::function<void()> beforePart;
 };
@@ -71,6 +73,7 @@ class FullTextScan {
         qint64 matchNanos[2] = {}; // in the substring test
         qint64 largestBody = 0;
         qint64 planNanos = 0; // listing the tables or chapters and cutting them into parts
+        bool byIndex = false; // answered from the full-text index: nothing else was read
     };
     Stats stats() const;
 

@@ -1,5 +1,6 @@
 #include "dataaccess/import/importer.h"
 #include "import/sourcefolder.h"
+#include "search/textindex.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -559,3 +560,36 @@ TEST_F(ImportToolTest, UsageErrorsAndTheServerHook) {
 }
 
 } // namespace
+
+TEST_F(ImportToolTest, WritesTheFullTextIndexWithTheLibraryAndOnItsOwn) {
+    writeTypicalSource();
+    const QString index = lib(QStringLiteral("kelvaidx.dbx"));
+    const DatabaseFile first{lib(QStringLiteral("kelva.dbx")), QString()};
+    const DatabaseFile second{lib(QStringLiteral("kelva2.dbx")), config.key2()};
+    EXPECT_EQ(runTool({src(), lib()}), 0) << err.toStdString();
+    EXPECT_THAT(out.toStdString(), ::testing::HasSubstr("kelvaro-import: wrote the full-text "
+                                                        "index " +
+                                                        index.toStdString() + ": 51 chapters"));
+    EXPECT_TRUE(textindex::isFresh(index, first, second));
+
+    QFile::remove(index);
+    EXPECT_EQ(runTool({QStringLiteral("--index"), lib()}), 0) << err.toStdString();
+    EXPECT_THAT(err.toStdString(), ::testing::HasSubstr("kelvaro-import: indexing kelva.dbx"));
+    EXPECT_TRUE(textindex::isFresh(index, first, second));
+    // Only the index was added: no temporary files stay.
+    EXPECT_EQ(QDir(lib())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .filter(QStringLiteral("kelvaidx")),
+              QStringList{QStringLiteral("kelvaidx.dbx")});
+    EXPECT_EQ(QDir(lib())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .filter(QStringLiteral(".kelvaidx")),
+              QStringList());
+
+    EXPECT_EQ(runTool({QStringLiteral("--index"), lib(), src()}), 2);
+    EXPECT_EQ(runTool({QStringLiteral("--index"), src()}), 1);
+    EXPECT_THAT(err.toStdString(), ::testing::HasSubstr("has no kelva.dbx"));
+    EXPECT_EQ(runTool({QStringLiteral("--replace"), QStringLiteral("--no-index"), src(), lib()}), 0)
+        << err.toStdString();
+    EXPECT_FALSE(textindex::isFresh(index, first, second)); // the old one stays, stale
+}

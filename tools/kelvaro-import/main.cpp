@@ -4,13 +4,17 @@
 #include "dataaccess/import/generator.h"
 #include "dataaccess/import/importer.h"
 #include "dataaccess/import/librarycheck.h"
+#include "dataaccess/import/librarywriter.h"
 #include "platform/dataaccess.h"
 #include "progressview.h"
+#include "search/textindex.h"
 #include "serverload.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +28,7 @@ const char *const kUsage =
     "  kelvaro-import --generate <library folder> --from <source folder or library>\n"
     "                 [--books N] [--chapters N] [--chars N] [--seed N] [options]\n"
     "  kelvaro-import --check <library folder>\n"
+    "  kelvaro-import --index <library folder>\n"
     "  kelvaro-import --mysql ...\n"
     "\n"
     "Builds the library files wxlb.dbx, kelva.dbx, kelva2.dbx and kxzd.dbx in the library\n"
@@ -38,11 +43,16 @@ const char *const kUsage =
     "whole, and each table holds the chapters and rows written into it. --check runs the same\n"
     "checks on an existing library (against its own catalogue) and shows what each took.\n"
     "\n"
+    "Writing or generating a library also writes its full-text index, kelvaidx.dbx, which\n"
+    "makes full-text searches instant. --index writes it anew for an existing library (a\n"
+    "library changed since its index was written is searched without it).\n"
+    "\n"
     "Options:\n"
     "  --replace     write over a library that is already in the library folder\n"
     "  --vacuum      compact every file at the end (VACUUM; makes the catalogue about 2%\n"
     "                smaller and the import a third slower)\n"
     "  --no-vacuum   do not compact (the default)\n"
+    "  --no-index    do not write the full-text index\n"
     "  --quiet       no progress output (warnings and errors are still shown)\n"
     "  -h, --help    this text\n";
 
@@ -96,6 +106,45 @@ int checkLibraryFolder(const QString &dir) {
     }
 }
 
+// Writes the full-text index of the library in `dir`; prints what it took. False on failure
+// (the library itself is untouched either way).
+bool indexLibrary(const QString &dir, const libraryimport::ImportProgress &progress,
+                  const std::function<void()> &finishLine) {
+    const auto keys = libraryimport::LibraryKeys::fromConfiguration();
+    const QString first = QDir(dir).filePath(QStringLiteral("kelva.dbx"));
+    const QString second = QDir(dir).filePath(QStringLiteral("kelva2.dbx"));
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        const textindex::BuildStats stats = textindex::build(
+            {first, QString()}, {second, keys.key2}, textindex::pathBeside(first), progress);
+        finishLine();
+        const double firstSize = double(QFileInfo(first).size());
+        std::fputs(QStringLiteral("kelvaro-import: wrote the full-text index %1: %2 chapters, "
+                                  "%3 lists, %4 MB (%5 of kelva.dbx), %6 s\n")
+                       .arg(textindex::pathBeside(first))
+                       .arg(stats.chapters[0] + stats.chapters[1])
+                       .arg(stats.grams)
+                       .arg(double(stats.indexBytes) / 1e6, 0, 'f', 1)
+                       .arg(firstSize > 0 ? double(stats.indexBytes) / firstSize : 0.0, 0, 'f', 2)
+                       .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1)
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return true;
+    } catch (const libraryimport::ImportError &e) {
+        finishLine();
+        printErr(QStringLiteral("kelvaro-import: %1").arg(e.text()));
+    } catch (const DbError &e) {
+        finishLine();
+        printErr(QStringLiteral("kelvaro-import: %1").arg(e.message()));
+    }
+    printErr(QStringLiteral("kelvaro-import: the full-text index was not written; full-text "
+                            "searches of %1 read every chapter")
+                 .arg(dir));
+    return false;
+}
+
 // Ctrl-C or a termination request: the run stops at its next progress report and removes its
 // temporary folder. A second signal ends the process at once.
 volatile std::sig_atomic_t interrupted = 0;
@@ -123,8 +172,10 @@ int main(int argc, char **argv) {
     const QCommandLineOption chars(QStringLiteral("chars"), QString(), QStringLiteral("n"));
     const QCommandLineOption seed(QStringLiteral("seed"), QString(), QStringLiteral("n"));
     const QCommandLineOption check(QStringLiteral("check"), QString(), QStringLiteral("dir"));
+    const QCommandLineOption index(QStringLiteral("index"), QString(), QStringLiteral("dir"));
+    const QCommandLineOption noIndex(QStringLiteral("no-index"), QString());
     parser.addOptions({help, replace, vacuum, noVacuum, quiet, generate, from, books, chapters,
-                       chars, seed, check});
+                       chars, seed, check, index, noIndex});
     parser.addPositionalArgument(QStringLiteral("folders"), QString());
     if (!parser.parse(app.arguments())) return usageError(parser.errorText());
     if (parser.isSet(help)) {
@@ -142,10 +193,15 @@ int main(int argc, char **argv) {
             return usageError(QStringLiteral("--check takes only the library folder"));
         return checkLibraryFolder(parser.value(check));
     }
+    const bool indexOnly = parser.isSet(index);
+    if (indexOnly && (generating || !args.isEmpty()))
+        return usageError(QStringLiteral("--index takes only the library folder"));
+    if (indexOnly && parser.isSet(noIndex))
+        return usageError(QStringLiteral("--index and --no-index contradict each other"));
     if (generating) {
         if (!args.isEmpty()) return usageError(QStringLiteral("--generate takes no other folders"));
         if (!parser.isSet(from)) return usageError(QStringLiteral("--generate needs --from"));
-    } else {
+    } else if (!indexOnly) {
         for (const auto *option : {&from, &books, &chapters, &chars, &seed})
             if (parser.isSet(*option))
                 return usageError(
@@ -203,6 +259,16 @@ int main(int argc, char **argv) {
 
     QElapsedTimer clock;
     clock.start();
+    const auto finishLine = [&] { view.finishLine(); };
+    if (indexOnly) {
+        const QString dir = parser.value(index);
+        for (const char *name : {"kelva.dbx", "kelva2.dbx"})
+            if (!QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(name)))) {
+                printErr(QStringLiteral("kelvaro-import: %1 has no %2").arg(dir, name));
+                return 1;
+            }
+        return indexLibrary(dir, progress, finishLine) ? 0 : 1;
+    }
     const QString target = generating ? parser.value(generate) : args.at(1);
     libraryimport::LibraryCounts counts;
     try {
@@ -248,5 +314,6 @@ int main(int argc, char **argv) {
             .arg(warnings)
             .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1);
     std::fputs(summary.toLocal8Bit().constData(), stdout);
+    if (!parser.isSet(noIndex) && !indexLibrary(target, progress, finishLine)) return 1;
     return 0;
 }
