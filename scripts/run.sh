@@ -9,5 +9,8 @@ library=${1:-${KELVARO_LIBRARY:-${XDG_DATA_HOME:-$HOME/.local/share}/Kelvaro/lib
 if [[ ! -f "$library/wxlb.dbx" ]]; then
     "$root/scripts/build-sample-library.sh" "$library"
 fi
+# The skins are read from the folder "style" of the working folder, the library's.
+mkdir -p "$library/style"
+cp -f "$root"/style/*.vsf "$library/style/"
 cd "$library"
 exec "$root/build/kelvaro"

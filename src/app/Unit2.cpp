@@ -7,6 +7,7 @@
 #include "dataaccess/skeleton.h"
 #include "platform/eventhook.h"
 #include "platform/richedit.h"
+#include "platform/skinfile.h"
 #include "platform/treeview.h"
 #include "platform/widgets.h"
 
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,6 +54,7 @@ TForm2::TForm2(const FormOptions &options, QWidget *parent)
     Timer1->start(); // enabled at creation in both editions
     // Errors while creating the window reach the default error report; start-up goes on.
     guarded(OnError::Report, [this] { FormCreate(); });
+    sizeToDesign();
     watchSessionEnd();
 }
 
@@ -154,7 +157,8 @@ void TForm2::buildLayout() {
     Panel5->setObjectName(QStringLiteral("Panel5"));
     auto *right = new QVBoxLayout(Panel5);
     right->setContentsMargins(0, 2, 2, 2);
-    GroupBox2 = new QGroupBox(QStringLiteral("Kelvaro"), Panel5);
+    // Book and chapter titles can be long: the caption is elided, it never widens the window.
+    GroupBox2 = new TGroupBox(QStringLiteral("Kelvaro"), Panel5);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto *readerBox = new QHBoxLayout(GroupBox2);
     readerBox->setContentsMargins(2, 6, 2, 2);
@@ -197,6 +201,7 @@ void TForm2::buildLayout() {
     auto *strip = new QHBoxLayout(Panel3);
     strip->setContentsMargins(6, 0, 6, 0);
     lwtxt = new ClickableLabel(Panel3);
+    lwtxt->setElided(true); // its status line names the book shown
     lwtxt->setObjectName(QStringLiteral("lwtxt"));
     QFont statusFont(QStringLiteral("新宋体"));
     statusFont.setPixelSize(13);
@@ -221,9 +226,18 @@ void TForm2::buildLayout() {
     outer->addWidget(Panel3);
 
     setCentralWidget(central);
-    resize(928, 557 + menuBar()->sizeHint().height());
-    Splitter3->setSizes({202, 928 - 202 - 4});
-    Splitter1->setSizes({928 - 202 - 4 - 166 - 5 - 12, 166});
+}
+
+void TForm2::sizeToDesign() {
+    // The client area below the menu bar is 928 × 557. The menu bar's height is known once its
+    // menus are built and the skin is applied; it is measured as the window's layout does.
+    QMenuBar *bar = menuBar();
+    bar->ensurePolished();
+    int barHeight = bar->heightForWidth(kClientWidth);
+    if (barHeight < 0) barHeight = bar->sizeHint().height();
+    resize(kClientWidth, kClientHeight + barHeight);
+    Splitter3->setSizes({202, kClientWidth - 202 - 4});
+    Splitter1->setSizes({kClientWidth - 202 - 4 - kDictionaryWidth - 5 - 12, kDictionaryWidth});
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -346,6 +360,9 @@ void TForm2::bindControls() {
             [this] { guarded(OnError::Report, [this] { lwtxtClick(); }); });
     connect(Splitter3, &QSplitter::splitterMoved, this,
             [this] { guarded(OnError::Report, [this] { Splitter3Moved(); }); });
+    // The dictionary pane's width is the one the user gives it with its own splitter.
+    connect(Splitter1, &QSplitter::splitterMoved, this,
+            [this] { dictionaryWidth_ = Panel2->width(); });
 }
 
 void TForm2::setupConnections() {
@@ -378,7 +395,14 @@ void TForm2::FormCreate() {
     const IniFile settings = ini();
     const QString skin =
         settings.ReadString(kSettingsSection, QStringLiteral("皮肤"), kBuiltInSkin);
-    if (skin != kBuiltInSkin) loadskin(skin);
+    if (skin != kBuiltInSkin) {
+        // A skin file that is missing or broken leaves the skin in use; start-up goes on.
+        try {
+            loadskin(skin);
+            StyleManager::instance().setStyle(skin);
+        } catch (const SkinError &) {
+        }
+    }
     buildskinmenu();
     if (settings.ReadBool(kSettingsSection, QStringLiteral("隐藏字典"), false)) N35Click();
     if (settings.ReadBool(kSettingsSection, QStringLiteral("隐藏目录"), false)) N36Click();
@@ -507,10 +531,29 @@ void TForm2::closeEvent(QCloseEvent *event) {
     QApplication::quit();
 }
 
+int TForm2::readerLeastWidth() const {
+    const QFontMetrics metrics(rc->DefaultFont());
+    return kReaderLeastCharacters * metrics.horizontalAdvance(QChar(0x4E2D)) +
+           rc->verticalScrollBar()->sizeHint().width() + 2 * rc->frameWidth() +
+           2 * int(rc->document()->documentMargin());
+}
+
 void TForm2::Splitter3Moved() {
-    if (Panel5->width() < Panel2->width() + 50) {
+    // Keeps the right-hand area wide enough for the dictionary pane at the width the user gave
+    // it and, beside it, a reader that still shows a readable line. Qt squeezes the dictionary
+    // pane once the reader is down to its own minimum, so the pane's width at this moment is
+    // no measure: the width it was given is.
+    const bool dictionaryShown = Panel2->isVisible();
+    const int dictionary = dictionaryShown ? dictionaryWidth_ : 0;
+    // Frames, margins and the inner splitter's handle.
+    const int decoration = Panel5->width() - rc->width() - (dictionaryShown ? Panel2->width() : 0);
+    const int right = decoration + dictionary + std::max(50, readerLeastWidth());
+    if (Panel5->width() < right) {
         const int total = Splitter3->width() - Splitter3->handleWidth();
-        const int right = Panel2->width() + 50;
         Splitter3->setSizes({std::max(0, total - right), right});
+    }
+    if (dictionaryShown && Panel2->width() != dictionary) {
+        const int inner = Splitter1->width() - Splitter1->handleWidth();
+        Splitter1->setSizes({std::max(0, inner - dictionary), dictionary});
     }
 }

@@ -111,8 +111,11 @@ class TForm2 : public QMainWindow {
     // ---- dialogs ----
     // The font dialog opens with the reader's saved font and colour; the colour is also kept
     // as the settings file holds it, so an unchanged system colour stays one.
+    // The font name is kept as stored too, so that accepting the dialog unchanged stores the
+    // same name even when an installed font stands in for it.
     FontChoice FontDialog1;
     qint32 FontDialog1StoredColor = qint32(0xFF000008u);
+    QString FontDialog1StoredName;
     TFindDialog *FindDialog1 = nullptr; // created on first use, modeless
 
     // ---- timers ----
@@ -142,6 +145,13 @@ class TForm2 : public QMainWindow {
     void Timer2Timer();
     void Timer3Timer();
     void Splitter3Moved();
+    // The client area at design, below the menu bar, and the dictionary pane's width.
+    static constexpr int kClientWidth = 928;
+    static constexpr int kClientHeight = 557;
+    static constexpr int kDictionaryWidth = 166;
+    // The reader keeps room for this many characters a line when the catalogue pane widens.
+    static constexpr int kReaderLeastCharacters = 10;
+    int readerLeastWidth() const;
     void N23Click();
     QString welcometext() const;
 
@@ -318,6 +328,7 @@ class TForm2 : public QMainWindow {
 
   private:
     void buildLayout();
+    void sizeToDesign();
     void buildMenus();
     void bindControls();
     void setupConnections();
@@ -325,6 +336,7 @@ class TForm2 : public QMainWindow {
     void showTicks();
 
     QString settingsPath_;
+    int dictionaryWidth_ = kDictionaryWidth;
     QHash<QAction *, bool> ticks_;
     bool destroyed_ = false;
     bool closing_ = false;

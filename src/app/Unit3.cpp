@@ -1,6 +1,7 @@
 #include "app/Unit3.h"
 
 #include "app/Unit2.h"
+#include "platform/contrast.h"
 #include "platform/widgets.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(27);
     Label1->setFont(font);
-    Label1->setFontColor(palette().color(QPalette::Highlight));
+    colourLabel();
     Label1->setGeometry(12, 14, 250, 36);
     st = new QLabel(this);
     st->setObjectName(QStringLiteral("st"));
@@ -24,6 +25,18 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint) {
     Timer1->setInterval(400);
     connect(Label1, &ClickableLabel::clicked, this, &TForm3::Label1Click);
     connect(Timer1, &QTimer::timeout, this, &TForm3::Timer1Timer);
+}
+
+// The label is in the highlight colour of the skin, made readable on the splash's background
+// where a skin's highlight is too close to it.
+void TForm3::colourLabel() {
+    Label1->setFontColor(
+        readableOn(palette().color(QPalette::Highlight), palette().color(QPalette::Window)));
+}
+
+void TForm3::changeEvent(QEvent *event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && Label1) colourLabel();
 }
 
 void TForm3::Label1Click() {

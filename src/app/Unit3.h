@@ -18,4 +18,10 @@ class TForm3 : public QDialog {
 
     void Label1Click();
     void Timer1Timer();
+
+  protected:
+    void changeEvent(QEvent *event) override;
+
+  private:
+    void colourLabel();
 };

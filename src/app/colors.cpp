@@ -1,11 +1,18 @@
 #include "app/colors.h"
 
+#include "platform/contrast.h"
+
 #include <QApplication>
 #include <QPalette>
 
 qint32 toStoredColor(const QColor &color) {
     const QColor rgb = color.toRgb();
     return qint32((quint32(rgb.blue()) << 16) | (quint32(rgb.green()) << 8) | quint32(rgb.red()));
+}
+
+QColor shownTextColor(qint32 stored, const QColor &background) {
+    const QColor color = fromStoredColor(stored);
+    return isStoredSystemColor(stored) ? bodyTextOn(color, background) : color;
 }
 
 bool isStoredSystemColor(qint32 stored) {

@@ -53,3 +53,7 @@ QColor fromStoredColor(qint32 stored);
 bool isStoredSystemColor(qint32 stored);
 // The palette colour that stands for a system colour number.
 QColor systemColor(int number);
+// The colour the reader shows for a stored text colour on `background`: an RGB colour as the
+// user chose it; a system colour (the skin's, which a dark skin makes light) as it is where it
+// reads well for long reading (7:1) on the reader's own background, otherwise black or white.
+QColor shownTextColor(qint32 stored, const QColor &background);

@@ -141,9 +141,9 @@ const std::vector<MenuEntry> &menuTable() {
         {E::Item, "PopupMenu1", "N8", "查词语", &F::N8Click},
 
         {E::Item, "PopupMenu4", "N21", "关闭节点", &F::N21Click},
+        {E::Separator, "PopupMenu4", "", ""},
         {E::Item, "PopupMenu4", "N86", "复制节点", &F::N86Click},
         {E::Item, "PopupMenu4", "N114", "导出全文", &F::N114Click},
-        {E::Separator, "PopupMenu4", "", ""},
         // Present in the menu, without a command of their own.
         {E::Item, "PopupMenu4", "N115", "导入书籍"},
         {E::Item, "PopupMenu4", "N116", "删除书籍"},

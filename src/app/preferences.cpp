@@ -45,50 +45,80 @@ void applySize(QFont &font, int size) {
 
 } // namespace
 
+namespace {
+
+// The reader's look as the settings file keeps it.
+struct SavedLook {
+    QFont font;
+    qint32 storedColor;
+    QString storedName;
+    QColor background;
+};
+
+SavedLook savedLook(const IniFile &settings, QFont font) {
+    SavedLook look;
+    font.setStyleName(QString()); // bold and italic come from the stored style text
+    applySize(font, settings.ReadInteger(kSettingsSection, kFontSize, 14));
+    look.storedColor = settings.ReadInteger(kSettingsSection, kFontColor, kStoredWindowText);
+    look.storedName = settings.ReadString(kSettingsSection, kFontName, kDefaultFontName);
+    // A font that is not installed gives way to an installed Chinese one.
+    font.setFamily(resolveFontFamily(look.storedName));
+    look.background =
+        fromStoredColor(settings.ReadInteger(kSettingsSection, kBackground, kStoredWhite));
+    applyStyleText(font, settings.ReadString(kSettingsSection, kFontStyle, QString()));
+    look.font = font;
+    return look;
+}
+
+} // namespace
+
 void TForm2::rcChange() {
     if (!applystyle) return;
     // The welcome and network-failure texts carry the website's address: the preferences wait
     // for the first real book or chapter.
     if (rc->Text().contains(config.productDomain())) return;
 
-    const IniFile settings = ini();
-    QFont font = rc->DefaultFont();
-    applySize(font, settings.ReadInteger(kSettingsSection, kFontSize, 14));
-    const qint32 color = settings.ReadInteger(kSettingsSection, kFontColor, kStoredWindowText);
-    // A font that is not installed gives way to an installed Chinese one.
-    font.setFamily(
-        resolveFontFamily(settings.ReadString(kSettingsSection, kFontName, kDefaultFontName)));
-    const qint32 background = settings.ReadInteger(kSettingsSection, kBackground, kStoredWhite);
-    applyStyleText(font, settings.ReadString(kSettingsSection, kFontStyle, QString()));
-    rc->SetDefaultFont(font);
-    rc->SetTextColor(fromStoredColor(color));
-    rc->SetBackgroundColor(fromStoredColor(background));
+    const SavedLook saved = savedLook(ini(), rc->DefaultFont());
+    rc->SetDefaultFont(saved.font);
+    rc->SetBackgroundColor(saved.background);
+    rc->SetTextColor(shownTextColor(saved.storedColor, saved.background));
 
     // The font dialog opens with the same choice.
-    FontDialog1.font = font;
-    FontDialog1.color = fromStoredColor(color);
-    FontDialog1StoredColor = color;
+    FontDialog1.font = saved.font;
+    FontDialog1.color = rc->TextColor();
+    FontDialog1StoredColor = saved.storedColor;
+    FontDialog1StoredName = saved.storedName;
     applystyle = false;
 }
 
 void TForm2::N33Click() {
     if (!FontDialog1.color.isValid()) {
-        // Before the saved preferences were applied the dialog offers what the reader shows.
-        FontDialog1.font = rc->DefaultFont();
-        FontDialog1.color = rc->TextColor();
-        FontDialog1StoredColor = toStoredColor(rc->TextColor());
+        // Before the first chapter applied them, the dialog still opens with the saved choice.
+        const SavedLook saved = savedLook(ini(), rc->DefaultFont());
+        FontDialog1.font = saved.font;
+        FontDialog1.color = shownTextColor(saved.storedColor, rc->BackgroundColor());
+        FontDialog1StoredColor = saved.storedColor;
+        FontDialog1StoredName = saved.storedName;
     }
     const std::optional<FontChoice> choice = dialogs.chooseFont(FontDialog1);
     if (!choice) return;
     rc->SetDefaultFont(choice->font);
     rc->SetTextColor(choice->color);
+    // What the dialog left as it was keeps the form it is stored in: an unchanged system
+    // colour stays one, and an unchanged font keeps the name it was saved under (the default
+    // "Microsoft JhengHei" stands for the installed font shown in its place).
     const qint32 stored =
         choice->color == FontDialog1.color ? FontDialog1StoredColor : toStoredColor(choice->color);
+    const QString name =
+        choice->font.family() == FontDialog1.font.family() && !FontDialog1StoredName.isEmpty()
+            ? FontDialog1StoredName
+            : choice->font.family();
     FontDialog1 = *choice;
     FontDialog1StoredColor = stored;
+    FontDialog1StoredName = name;
 
     writeini(kFontColor, QString::number(stored));
-    writeini(kFontName, choice->font.family());
+    writeini(kFontName, name);
     const int points =
         choice->font.pointSize() > 0 ? choice->font.pointSize() : qRound(choice->font.pointSizeF());
     writeini(kFontSize, QString::number(points));

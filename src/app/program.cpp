@@ -9,16 +9,53 @@
 #include "tools/ftts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 void prepareApplication(QApplication &app) {
     // The resources live in the app library, which is static: register them explicitly.
     Q_INIT_RESOURCE(kelvaro);
     app.setStyle(QStringLiteral("Fusion"));
     installFontFallbacks();
-    applySkinSheet(builtInSkinSheet());
+    useBuiltInSkin();
+    // The application's name, but no display name: Qt would append a display name to every
+    // window title ("… — Kelvaro"), and each window's caption is already complete.
     app.setApplicationName(QStringLiteral("Kelvaro"));
-    app.setApplicationDisplayName(QString());
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kelvaro"));
+    installChineseTranslations(app);
+}
+
+void installChineseTranslations(QApplication &app) {
+    // Qt's own Chinese texts for its standard dialogs and buttons, whatever the desktop's
+    // language: the program speaks Chinese throughout.
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+QStringList missingLibraryFiles(const QString &folder, bool onlineedition) {
+    // The online edition keeps only the catalogue here; the offline one reads every chapter
+    // from the two text databases as well.
+    QStringList needed{QStringLiteral("wxlb.dbx")};
+    if (!onlineedition) needed << QStringLiteral("kelva.dbx") << QStringLiteral("kelva2.dbx");
+    QStringList missing;
+    for (const QString &name : needed)
+        if (!QFileInfo(QDir(folder).filePath(name)).isFile()) missing << name;
+    return missing;
+}
+
+QString noLibraryMessage(const QString &folder, const QStringList &missing) {
+    return QStringLiteral(
+               "没有找到Kelvaro的图书库。\r\n\r\nKelvaro在这个文件夹里查找图书库：\r\n") +
+           QDir::toNativeSeparators(folder) + QStringLiteral("\r\n\r\n缺少的文件：") +
+           missing.join(QStringLiteral("、")) +
+           QStringLiteral("\r\n\r\n请在图书库所在的文件夹中启动Kelvaro。scripts/run.sh "
+                          "会建立示例图书库（默认在 ~/.local/share/Kelvaro/library）并在那里启动"
+                          "Kelvaro。");
 }
 
 KelvaroWindows createWindows(const FormOptions &options) {
@@ -40,6 +77,14 @@ int runKelvaro(int argc, char **argv, bool onlineedition) {
     prepareApplication(app);
     QtDialogs dialogs;
     QtShell shell;
+    // Without its library files the program would show an empty catalogue and one error after
+    // another: say what is missing and where, and end.
+    const QString folder = QDir::currentPath();
+    if (const QStringList missing = missingLibraryFiles(folder, onlineedition);
+        !missing.isEmpty()) {
+        dialogs.message(MessageKind::Error, noLibraryMessage(folder, missing));
+        return 1;
+    }
     FormOptions options;
     options.onlineedition = onlineedition;
     options.dialogs = &dialogs;

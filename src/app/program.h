@@ -7,6 +7,7 @@
 #include "tools/fanjian.h"
 #include "tools/ftts.h"
 
+#include <QStringList>
 #include <memory>
 
 class QApplication;
@@ -21,8 +22,15 @@ struct KelvaroWindows {
     Tgjso *gjso = nullptr;
 };
 
-// Skin, title and fonts of the application: the first steps of the program entry.
+// Skin, title, fonts and translations of the application: the first steps of the program
+// entry.
 void prepareApplication(QApplication &app);
+// Qt's own Chinese translations of its standard dialogs and buttons.
+void installChineseTranslations(QApplication &app);
+// The library files of the edition that `folder` lacks; empty when the library is there.
+QStringList missingLibraryFiles(const QString &folder, bool onlineedition);
+// The start-up message for a folder without a library: what is missing and where Kelvaro looked.
+QString noLibraryMessage(const QString &folder, const QStringList &missing);
 // TForm2 (which runs FormCreate), then TForm3, Tffjzh, Ttts and Tgjso, all hidden.
 KelvaroWindows createWindows(const FormOptions &options);
 // Shows the main window and runs the event loop until the program ends, then closes the

@@ -2,10 +2,10 @@
 
 #include "app/Unit2.h"
 #include "app/settings.h"
+#include "platform/skinfile.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QFile>
 #include <QMenu>
 
@@ -24,22 +24,15 @@ QString skinFilePath(const QString &name) {
     return QStringLiteral("style/") + file + QStringLiteral(".vsf");
 }
 
-QString builtInSkinSheet() {
-    QFile file(QStringLiteral(":/skins/CyanNight.qss"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-void applySkinSheet(const QString &sheet) {
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        app->setStyleSheet(sheet);
+void useBuiltInSkin() {
+    StyleManager &styles = StyleManager::instance();
+    if (!styles.isKnown(kBuiltInSkin))
+        styles.add(readSkinFile(QStringLiteral(":/skins/CyanNight.vsf")));
+    styles.setStyle(kBuiltInSkin);
 }
 
 void TForm2::loadskin(const QString &name) {
-    // A skin file that is missing or unreadable leaves the skin in use.
-    QFile file(skinFilePath(name));
-    if (!file.open(QIODevice::ReadOnly)) return;
-    applySkinSheet(QString::fromUtf8(file.readAll()));
+    StyleManager::instance().loadFromFile(skinFilePath(name));
 }
 
 void TForm2::buildskinmenu() {
@@ -54,4 +47,14 @@ void TForm2::buildskinmenu() {
     }
 }
 
-void TForm2::changepf(QAction *) {}
+void TForm2::changepf(QAction *sender) {
+    tick(sender, true);
+    const QString name = sender->text();
+    // Stored first: a skin that fails to load is still the one tried at the next start.
+    writeini(QStringLiteral("皮肤"), name);
+    StyleManager &styles = StyleManager::instance();
+    // A skin loaded once stays known; choosing it again only switches to it. A file that is
+    // missing or broken throws, the error report says why and the skin in use stays.
+    if (!styles.isKnown(name)) loadskin(name);
+    styles.setStyle(name);
+}

@@ -1,4 +1,5 @@
-// Skins: Qt style sheets; "Cyan Night" is built in, the others are read from style/<name>.vsf.
+// Skins: "Cyan Night" is built in, the others are read from style/<name>.vsf on first use
+// (the format: docs/skins.md).
 #pragma once
 
 #include <QString>
@@ -10,7 +11,5 @@ inline const QString kBuiltInSkin = QStringLiteral("Cyan Night");
 QStringList skinNames();
 // File of a skin: "style/" + the name without blanks + ".vsf", against the working directory.
 QString skinFilePath(const QString &name);
-// Style sheet of the built-in skin.
-QString builtInSkinSheet();
-// Switches the whole program to `sheet`.
-void applySkinSheet(const QString &sheet);
+// Makes the built-in skin known to the style manager and switches to it.
+void useBuiltInSkin();

@@ -250,7 +250,7 @@ void TForm2::jialanse() {
     const MarkupResult result = markupPass(rc->Text());
     if (result.changed) {
         rc->SetText(result.text);
-        rc->ColorRanges(result.passages, TRichEdit::HighlightColor());
+        rc->ColorRanges(result.passages, rc->MarkColor());
     }
     rc->Select(0, 0);
 }

@@ -1,5 +1,7 @@
 #include "platform/dialogs.h"
 
+#include "platform/fonts.h"
+
 #include <algorithm>
 
 #include <QColorDialog>
@@ -54,8 +56,10 @@ std::optional<FontChoice> QtDialogs::chooseFont(const FontChoice &initial) {
     // Qt's font dialog has no colour; the colour dialog follows it, as the font dialog of the
     // reader's preferences chooses both.
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial.font, parent_, kTitle);
+    QFont font = QFontDialog::getFont(&ok, withStyleName(initial.font), parent_, kTitle);
     if (!ok) return std::nullopt;
+    // Weight and slant say the style; a style name would outweigh a later change of either.
+    font.setStyleName(QString());
     const QColor color = QColorDialog::getColor(initial.color, parent_, kTitle);
     return FontChoice{font, color.isValid() ? color : initial.color};
 }

@@ -1,5 +1,6 @@
 #include "platform/richedit.h"
 
+#include "platform/contrast.h"
 #include "platform/rtf.h"
 
 #include <QApplication>
@@ -89,9 +90,10 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent) {
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                             Qt::LinksAccessibleByMouse);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The design colours: the system's text colour on white.
-    textColor_ = QApplication::palette().color(QPalette::Text);
+    // The design colours: the system's text colour on white, which a dark skin's light text
+    // colour would not reach.
     backgroundColor_ = Qt::white;
+    textColor_ = bodyTextOn(QApplication::palette().color(QPalette::Text), backgroundColor_);
     updateColours();
 }
 
@@ -265,6 +267,10 @@ QColor TRichEdit::HighlightColor() {
     return QApplication::palette().color(QPalette::Highlight);
 }
 
+QColor TRichEdit::MarkColor() const {
+    return readableOn(HighlightColor(), backgroundColor_);
+}
+
 // ---- the pane's own font and colours ----
 
 void TRichEdit::SetDefaultFont(const QFont &font) {
@@ -327,7 +333,8 @@ void TRichEdit::detectLinks() {
         targets << link;
     }
     if (ranges.empty()) return;
-    const QColor linkColor = QApplication::palette().color(QPalette::Link);
+    const QColor linkColor =
+        readableOn(QApplication::palette().color(QPalette::Link), backgroundColor_);
     QTextCursor c(document());
     c.beginEditBlock();
     for (std::size_t i = 0; i < ranges.size(); ++i) {

@@ -55,7 +55,11 @@ class TRichEdit : public QTextEdit {
     // current text, ascending and not overlapping; all of it is one edit block.
     void ReplaceRanges(const std::vector<std::pair<int, int>> &ranges, const QString &replacement,
                        const QTextCharFormat &format);
+    // The system highlight colour (the skin's).
     static QColor HighlightColor();
+    // The colour of marked passages: the highlight colour, made darker or lighter where it
+    // would not be readable on the pane's background.
+    QColor MarkColor() const;
 
     // ---- the pane's own font and colours ----
     // The font of text without a font of its own; it survives every later SetText and any

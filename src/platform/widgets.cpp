@@ -1,10 +1,89 @@
 #include "platform/widgets.h"
 
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
+
+// ---- ClickableLabel ----
+
+QString ClickableLabel::shownText() const {
+    if (!elided_) return text();
+    const int room = contentsRect().width() - 2 * margin() - 2 * indent();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
+}
+
+QSize ClickableLabel::minimumSizeHint() const {
+    const QSize full = QLabel::minimumSizeHint();
+    if (!elided_) return full;
+    // Room for the ellipsis alone: the text gives way to whatever the layout has.
+    return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)) + 2 * margin(), full.height());
+}
+
+void ClickableLabel::paintEvent(QPaintEvent *event) {
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, room,
+                          int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), shown, foregroundRole());
+}
+
+bool ClickableLabel::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+// ---- TGroupBox ----
+
+int TGroupBox::titleRoom() const {
+    // The caption starts a little in from the frame's left edge and keeps clear of its right.
+    return std::max(0, width() - 2 * fontMetrics().horizontalAdvance(QChar(0x2003)));
+}
+
+QString TGroupBox::shownTitle() const {
+    return fontMetrics().elidedText(title(), Qt::ElideRight, titleRoom());
+}
+
+void TGroupBox::initStyleOption(QStyleOptionGroupBox *option) const {
+    QGroupBox::initStyleOption(option);
+    option->text = shownTitle();
+}
+
+QSize TGroupBox::minimumSizeHint() const {
+    // What the contents need; QGroupBox would add the whole caption's width.
+    return QWidget::minimumSizeHint();
+}
+
+bool TGroupBox::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownTitle() != title()) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect label =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        if (label.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), title(), this);
+            return true;
+        }
+    }
+    return QGroupBox::event(event);
+}
+
+// ---- TMemo ----
 
 QString TMemo::SelText() const {
     QString s = textCursor().selectedText();
@@ -80,36 +159,4 @@ void TMemo::mouseMoveEvent(QMouseEvent *event) {
 void TMemo::mouseReleaseEvent(QMouseEvent *event) {
     holdingCharacter_ = false;
     QPlainTextEdit::mouseReleaseEvent(event);
-}
-
-namespace {
-
-double relativeLuminance(const QColor &c) {
-    const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-} // namespace
-
-double contrastRatio(const QColor &a, const QColor &b) {
-    const double la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QColor readableOn(const QColor &preferred, const QColor &background) {
-    constexpr double kReadable = 4.5;
-    if (contrastRatio(preferred, background) >= kReadable) return preferred;
-    const QColor towards =
-        relativeLuminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
-    for (int step = 1; step <= 20; ++step) {
-        const double t = step / 20.0;
-        const QColor mixed = QColor::fromRgbF(
-            float(preferred.redF() + (towards.redF() - preferred.redF()) * t),
-            float(preferred.greenF() + (towards.greenF() - preferred.greenF()) * t),
-            float(preferred.blueF() + (towards.blueF() - preferred.blueF()) * t));
-        if (contrastRatio(mixed, background) >= kReadable) return mixed;
-    }
-    return towards;
 }

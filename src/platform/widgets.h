@@ -1,6 +1,9 @@
 // Small widgets the windows need beyond Qt's own.
 #pragma once
 
+#include "platform/contrast.h"
+
+#include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -10,6 +13,18 @@ class ClickableLabel : public QLabel {
     Q_OBJECT
   public:
     using QLabel::QLabel;
+
+    // An elided label shows as much of its text as fits, ending in "…", with the whole text
+    // in its tooltip; its text never widens the window. text() is always the whole text.
+    void setElided(bool on) {
+        elided_ = on;
+        updateGeometry();
+        update();
+    }
+    bool isElided() const { return elided_; }
+    // The text as it is drawn.
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
 
     // The label's font colour, kept as the widget's own style so a skin does not override it.
     QColor fontColor() const { return fontColor_; }
@@ -26,9 +41,31 @@ class ClickableLabel : public QLabel {
         QLabel::mouseReleaseEvent(event);
         if (rect().contains(event->position().toPoint())) emit clicked();
     }
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
   private:
     QColor fontColor_;
+    bool elided_ = false;
+};
+
+// A frame whose caption is elided to the frame's width (whole in its tooltip), so that a long
+// caption never widens the window. title() is always the whole caption.
+class TGroupBox : public QGroupBox {
+    Q_OBJECT
+  public:
+    using QGroupBox::QGroupBox;
+
+    // The caption as it is drawn.
+    QString shownTitle() const;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void initStyleOption(QStyleOptionGroupBox *option) const override;
+    bool event(QEvent *event) override;
+
+  private:
+    int titleRoom() const;
 };
 
 // A plain-text memo; "\r\n" line breaks in, "\n" out.
@@ -66,9 +103,3 @@ class TMemo : public QPlainTextEdit {
     // that moving the pointer meanwhile does not widen the selection back to Qt's word.
     bool holdingCharacter_ = false;
 };
-
-// The contrast ratio of two colours as WCAG defines it: 1 (the same) to 21 (black on white).
-double contrastRatio(const QColor &a, const QColor &b);
-// `preferred` when it reads on `background` (a contrast of at least 4.5:1), else the colour
-// nearest to it, towards white on a dark background or black on a light one, that does.
-QColor readableOn(const QColor &preferred, const QColor &background);

@@ -97,10 +97,7 @@ Tgjso::Tgjso(TForm2 *form2, QWidget *parent)
         QStringLiteral("检索范围会根据所选节点自动变化，可以精确到书内全文检索，查看教程"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(16, 270, 418, 24);
-    // Green; a skin may give it a shade that reads better on its background.
-    QPalette green = Label3->palette();
-    green.setColor(QPalette::WindowText, QColor(0, 128, 0));
-    Label3->setPalette(green);
+    readableHelpLink();
     Label3->setCursor(Qt::PointingHandCursor);
 
     connect(Button1, &QPushButton::clicked, this,
@@ -118,6 +115,18 @@ Tgjso::Tgjso(TForm2 *form2, QWidget *parent)
 void Tgjso::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     Form2->guarded(OnError::Report, [this] { FormShow(); });
+}
+
+void Tgjso::changeEvent(QEvent *event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        readableHelpLink();
+}
+
+void Tgjso::readableHelpLink() {
+    if (!Label3) return;
+    const QColor green = readableOn(QColor(0, 128, 0), palette().color(QPalette::Window));
+    if (green != Label3->fontColor()) Label3->setFontColor(green);
 }
 
 void Tgjso::FormShow() {

@@ -46,8 +46,11 @@ class Tgjso : public QDialog {
 
   protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
+    // The help link is green, as near to it as reads on the skin's window colour.
+    void readableHelpLink();
     // The books of the current sub-category whose title holds `filter` ("" for all).
     void fillBooks(const QString &filter);
     void preselectBook(int id);

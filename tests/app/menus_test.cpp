@@ -11,7 +11,7 @@ struct Expected {
     std::vector<std::pair<const char *, const char *>> items; // component, caption, in order
 };
 
-// The menus as the program has always had them (separators aside).
+// The menus as the program has always had them; "-" is a separator line.
 const Expected kMenus[] = {
     {"N22",
      {{"N41", "复制全文"},
@@ -19,21 +19,32 @@ const Expected kMenus[] = {
       {"N113", "导出全文"},
       {"N71", "浏览全部"},
       {"N42", "打印全文"},
+      {"-", ""},
       {"N23", "退出程序"}}},
     {"N29",
      {{"X1", "查作品集名称(&X)"},
       {"Y1", "查编纂者姓名(&Y)"},
       {"Z1", "查卷章节标题(&Z)"},
+      {"-", ""},
       {"N31", "查内容(全文检索)"},
+      {"-", ""},
       {"N78", "不检索[佛道]部分"}}},
-    {"N24", {{"N26", "转为繁体"}, {"N27", "转为简体"}, {"N25", "查看原文"}, {"N70", "转换工具"}}},
+    {"N24",
+     {{"N26", "转为繁体"},
+      {"N27", "转为简体"},
+      {"N25", "查看原文"},
+      {"-", ""},
+      {"N70", "转换工具"}}},
     {"N46",
      {{"N47", "朗读全文"},
       {"N48", "朗读所选"},
+      {"-", ""},
       {"N57", "停止朗读"},
       {"N58", "暂停朗读"},
       {"N59", "继续朗读"},
+      {"-", ""},
       {"MP1", "全文导成MP3"},
+      {"-", ""},
       {"N50", "语音引擎设置"},
       {"N61", "不能发音修复"}}},
     {"N10",
@@ -42,6 +53,7 @@ const Expected kMenus[] = {
       {"N12", "查新华字典"},
       {"N13", "查汉语词典"},
       {"N82", "选字查询设置"},
+      {"-", ""},
       {"N87", "《新华字典》"},
       {"N118", "《汉语大词典》"},
       {"N119", "《成语词典》"},
@@ -53,6 +65,7 @@ const Expected kMenus[] = {
      {{"N90", "添加书签"},
       {"N91", "删除书签"},
       {"N93", "清空书签"},
+      {"-", ""},
       {"lastsee", "末次浏览"},
       {"openbm", "打开书签"}}},
     {"N126", {{"N130", "图片版"}, {"PDF1", "影印版"}, {"N132", "文字版"}, {"N98", "影印古籍 "}}},
@@ -64,6 +77,7 @@ const Expected kMenus[] = {
       {"N108", "搜 新浪微盘"},
       {"N109", "搜 华为网盘"},
       {"N110", "搜 城通网盘"},
+      {"-", ""},
       {"N112", "网盘搜索首页"}}},
     {"N63",
      {{"N64", "上传书籍"},
@@ -75,8 +89,10 @@ const Expected kMenus[] = {
      {{"N33", "字体设置"},
       {"N37", "背景色设置"},
       {"pf", "皮肤 设置"},
+      {"-", ""},
       {"N35", "隐藏字典栏"},
       {"N36", "隐藏目录栏"},
+      {"-", ""},
       {"N76", "安装正黑字体"},
       {"N75", "恢复默认设置"}}},
     {"N38",
@@ -84,24 +100,30 @@ const Expected kMenus[] = {
       {"N96", "常见问题诊断"},
       {"N45", "检查最新版本"},
       {"N67", "查看更新日志"},
+      {"-", ""},
       {"N43", "访问官方网站"},
       {"N62", "访问官方论坛"}}},
     {"PopupMenu2",
      {{"N2", "复制(&C)"},
       {"N3", "全选(&A)"},
       {"N6", "复制全文"},
+      {"-", ""},
       {"N53", "朗读所选"},
       {"N52", "朗读全文"},
+      {"-", ""},
       {"N94", "加入书签"},
       {"N14", "文中查找"},
       {"N5", "联网查看"},
+      {"-", ""},
       {"N16", "查作品(&X)"},
       {"N17", "查作者(&Y)"},
       {"N18", "查卷标(&Z)"},
       {"N19", "全文检索"}}},
-    {"PopupMenu1", {{"C1", "复制(&C)"}, {"A1", "全选(&A)"}, {"N7", "查汉字"}, {"N8", "查词语"}}},
+    {"PopupMenu1",
+     {{"C1", "复制(&C)"}, {"A1", "全选(&A)"}, {"-", ""}, {"N7", "查汉字"}, {"N8", "查词语"}}},
     {"PopupMenu4",
      {{"N21", "关闭节点"},
+      {"-", ""},
       {"N86", "复制节点"},
       {"N114", "导出全文"},
       {"N115", "导入书籍"},
@@ -124,10 +146,16 @@ TEST_F(MenuTest, EveryMenuHasItsItemsWithExactCaptionsInOrder) {
         ASSERT_NE(menu, nullptr);
         QStringList actual, expected;
         for (QAction *a : menu->actions())
-            if (!a->isSeparator()) actual << a->objectName() + QLatin1Char(' ') + a->text();
+            actual << (a->isSeparator() ? QStringLiteral("-")
+                                        : a->objectName() + QLatin1Char(' ') + a->text());
         for (const auto &[name, caption] : m.items)
-            expected << QString::fromUtf8(name) + QLatin1Char(' ') + QString::fromUtf8(caption);
-        EXPECT_EQ(actual, expected);
+            expected << (QString::fromUtf8(name) == QLatin1String("-")
+                             ? QStringLiteral("-")
+                             : QString::fromUtf8(name) + QLatin1Char(' ') +
+                                   QString::fromUtf8(caption));
+        // As text, so that a failure shows the captions.
+        EXPECT_EQ(actual.join(QLatin1Char('|')).toStdString(),
+                  expected.join(QLatin1Char('|')).toStdString());
     }
 }
 

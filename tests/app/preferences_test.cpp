@@ -1,14 +1,20 @@
 #include "app/colors.h"
+#include "platform/contrast.h"
 #include "platform/fonts.h"
 #include "support/fixture.h"
 #include "support/richtext.h"
 #include "support/trees.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QSplitter>
+#include <QTimer>
 
 namespace {
 
@@ -50,18 +56,23 @@ TEST_F(PreferencesTest, WithoutSettingsTheFirstChapterShowsTheDefaults) {
     clickNode(f.TreeViewa, sub->Item(0));
     EXPECT_FALSE(f.applystyle);
 
+    // The default's stand-in, spelt as the font database spells it (the font dialog matches
+    // names exactly).
     const QString family = f.rc->DefaultFont().family();
-    EXPECT_EQ(family, resolveFontFamily("Microsoft JhengHei"));
-    EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
+    EXPECT_EQ(family, "Noto Sans CJK TC");
+    EXPECT_EQ(QFontInfo(f.rc->DefaultFont()).family(), family);
     EXPECT_TRUE(QFontDatabase::writingSystems(family).contains(QFontDatabase::TraditionalChinese));
     EXPECT_EQ(f.rc->DefaultFont().pointSize(), 14);
     EXPECT_FALSE(f.rc->DefaultFont().bold());
-    EXPECT_EQ(f.rc->TextColor(), systemColor(kWindowText));
+    // The system's text colour, which Cyan Night makes light for its dark panes, is black on
+    // the reader's white page.
+    EXPECT_EQ(f.rc->TextColor(), QColor(Qt::black));
+    EXPECT_LT(contrastRatio(systemColor(kWindowText), Qt::white), 2.0);
     EXPECT_EQ(f.rc->BackgroundColor(), QColor(Qt::white));
     EXPECT_EQ(paintedBackground(*f.rc), QColor(Qt::white));
     EXPECT_EQ(f.FontDialog1.font.family(), family);
     EXPECT_EQ(f.FontDialog1.font.pointSize(), 14);
-    EXPECT_EQ(f.FontDialog1.color, systemColor(kWindowText));
+    EXPECT_EQ(f.FontDialog1.color, f.rc->TextColor());
     EXPECT_FALSE(QFile::exists(settingsPath())); // reading writes nothing
 }
 
@@ -247,6 +258,95 @@ TEST_F(PreferencesTest, HidingTheDictionaryTwiceShowsItAgainRightOfItsSplitter) 
     EXPECT_EQ(setting("隐藏字典"), "0");
     EXPECT_EQ(f.Splitter1->indexOf(f.Panel2), 1);
     EXPECT_FALSE(f.action("N35")->isChecked());
+}
+
+// Accepts every modal dialog as it opens, the way a user presses OK without changing anything,
+// and notes what the font dialog proposed.
+class AcceptEveryDialog {
+  public:
+    AcceptEveryDialog() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            if (auto *fonts = qobject_cast<QFontDialog *>(dialog)) proposed = fonts->currentFont();
+            accepted << dialog->metaObject()->className();
+            dialog->accept();
+        });
+        timer_.start();
+    }
+    QStringList accepted;
+    QFont proposed;
+
+  private:
+    QTimer timer_;
+};
+
+// The real font and colour dialogs, with Qt speaking Chinese as it does in the program.
+TEST_F(PreferencesTest, TheFontDialogOpensOnTheReadersFontAndOkUnchangedChangesNothing) {
+    const struct {
+        const char *family, *style, *size;
+        const char *shownFamily, *shownStyle;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "Noto Sans CJK TC", "Regular"}, // no settings file
+        {"microsoft jhenghei", "", "16", "Noto Sans CJK TC", "Regular"},
+        {"Noto Serif CJK SC", ",fsBold", "20", "Noto Serif CJK SC", "Bold"},
+        {"DejaVu Sans", "", "12", "DejaVu Sans", "Book"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.family ? c.family : "no settings");
+        QFile::remove(settingsPath());
+        if (c.family) {
+            writeSetting("文字颜色", "-16777208");
+            writeSetting("文字字体", c.family);
+            writeSetting("文字大小", c.size);
+            writeSetting("文字样式", c.style);
+        }
+        FormOptions o = options();
+        QtDialogs real;
+        o.dialogs = &real;
+        windows = createWindows(o);
+        TForm2 &f = *windows.Form2;
+        f.show();
+        TTreeNode *sub = subcategoryNode(f, "集部", "别集");
+        sub->Expand();
+        clickNode(f.TreeViewa, sub->Item(0));
+        const QFont before = f.rc->DefaultFont();
+        const QColor colour = f.rc->TextColor();
+        EXPECT_EQ(QFontInfo(before).family(), c.shownFamily);
+
+        AcceptEveryDialog ok;
+        f.N33Click();
+        EXPECT_EQ(ok.accepted, QStringList({"QFontDialog", "QColorDialog"}));
+        // The dialog proposed what the reader shows...
+        EXPECT_EQ(ok.proposed.family(), c.shownFamily);
+        EXPECT_EQ(ok.proposed.styleName(), c.shownStyle);
+        EXPECT_EQ(ok.proposed.bold(), before.bold());
+        EXPECT_FALSE(ok.proposed.italic());
+        EXPECT_EQ(ok.proposed.pointSize(), before.pointSize());
+        // ...and OK left the reader and the settings as they were.
+        EXPECT_EQ(f.rc->DefaultFont().family(), before.family());
+        EXPECT_EQ(f.rc->DefaultFont().italic(), before.italic());
+        EXPECT_EQ(f.rc->DefaultFont().bold(), before.bold());
+        EXPECT_EQ(f.rc->DefaultFont().pointSize(), before.pointSize());
+        EXPECT_EQ(f.rc->TextColor(), colour);
+        EXPECT_EQ(setting("文字颜色"), "-16777208");
+        EXPECT_EQ(setting("文字字体"), c.family ? c.family : "Microsoft JhengHei");
+        EXPECT_EQ(setting("文字大小"), c.size ? c.size : "14");
+        EXPECT_EQ(setting("文字样式"), c.style ? c.style : "");
+        windows = {};
+    }
+}
+
+TEST_F(PreferencesTest, BeforeTheFirstChapterTheFontDialogStillOffersTheSavedChoice) {
+    writeSetting("文字大小", "18");
+    TForm2 &f = makeForm();
+    f.show(); // the welcome text keeps the design font
+    f.N33Click();
+    ASSERT_TRUE(dialogs.lastFontInitial);
+    EXPECT_EQ(dialogs.lastFontInitial->font.family(), "Noto Sans CJK TC");
+    EXPECT_EQ(dialogs.lastFontInitial->font.pointSize(), 18);
+    EXPECT_EQ(setting("文字字体"), "<none>"); // cancelled: nothing stored
 }
 
 } // namespace

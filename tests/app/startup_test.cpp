@@ -1,11 +1,22 @@
+#include "platform/contrast.h"
 #include "platform/richedit.h"
 #include "platform/treeview.h"
 #include "platform/widgets.h"
 #include "support/fixture.h"
+#include "support/richtext.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -81,12 +92,11 @@ TEST_F(StartupTest, FirstShowPutsHelpAndWelcomeTextsOnceAndColoursThePassages) {
     EXPECT_TRUE(shown.contains("官方网站： " + config.productSite));
     EXPECT_EQ(f.rc->SelStart(), 0);
     EXPECT_EQ(f.rc->SelLength(), 0);
-    // The first passage is in the highlight colour, the text before it is not.
-    QTextCursor c(f.rc->document());
-    c.setPosition(shown.indexOf("2万种") + 1);
-    EXPECT_EQ(c.charFormat().foreground().color(), TRichEdit::HighlightColor());
-    c.setPosition(3);
-    EXPECT_NE(c.charFormat().foreground().color(), TRichEdit::HighlightColor());
+    // The first passage is marked, readably, the text before it is not.
+    const QColor mark = colorAt(*f.rc, int(shown.indexOf("2万种")));
+    EXPECT_NE(mark, colorAt(*f.rc, 3));
+    EXPECT_EQ(colorAt(*f.rc, 3), f.rc->TextColor());
+    EXPECT_GE(contrastRatio(mark, f.rc->BackgroundColor()), kTextContrast);
 
     f.rc->SetText("读者正在读的文字");
     f.hide();
@@ -95,12 +105,163 @@ TEST_F(StartupTest, FirstShowPutsHelpAndWelcomeTextsOnceAndColoursThePassages) {
     EXPECT_FALSE(f.Timer2->isActive()); // the offline edition shows no splash
 }
 
-TEST_F(StartupTest, TheSplitterKeepsTheReaderWiderThanTheDictionaryPane) {
+// Drags a splitter's handle with the mouse, as the user does, to the window position `x`.
+void drag(QSplitter *splitter, int index, int x) {
+    QSplitterHandle *handle = splitter->handle(index);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, handle->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    const QWidget *window = handle->window();
+    for (int step = 1; step <= 10; ++step) {
+        const int from = handle->mapTo(window, grip).x();
+        const QPoint to(from + (x - from) * step / 10, handle->mapTo(window, grip).y());
+        send(QEvent::MouseMove, handle->mapFrom(window, to), Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, handle->mapFrom(window, QPoint(x, 0)), Qt::LeftButton,
+         Qt::NoButton);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(StartupTest, DraggingTheCatalogueWideLeavesTheReaderAReadableLine) {
     TForm2 &f = makeForm();
     f.show();
-    f.Splitter3->setSizes({f.Splitter3->width() - 60, 56});
-    f.Splitter3Moved();
-    EXPECT_GE(f.Panel5->width(), f.Panel2->width() + 50);
+    QCoreApplication::processEvents();
+    const QSize size = f.size();
+    const int character = QFontMetrics(f.rc->DefaultFont()).horizontalAdvance(QChar(0x4E2D));
+    const auto check = [&](int dictionary) {
+        EXPECT_EQ(f.Panel2->width(), dictionary);
+        EXPECT_GE(f.rc->viewport()->width(), TForm2::kReaderLeastCharacters * character)
+            << "reader " << f.rc->width() << " px, right-hand area " << f.Panel5->width();
+        EXPECT_EQ(f.size(), size);
+    };
+    ASSERT_EQ(f.Panel2->width(), 166);
+    drag(f.Splitter3, 1, f.width() - 20);
+    check(166);
+    // Widened with its own splitter, the dictionary pane keeps that width too.
+    drag(f.Splitter1, 1, f.Panel2->mapTo(&f, QPoint(0, 0)).x() - 100);
+    const int widened = f.Panel2->width();
+    EXPECT_GT(widened, 230);
+    drag(f.Splitter3, 1, f.width() - 5);
+    check(widened);
+    // Back to the left, the reader has all the room again.
+    drag(f.Splitter3, 1, 150);
+    check(widened);
+    EXPECT_GT(f.rc->width(), 350);
+}
+
+TEST_F(StartupTest, LongCaptionsAreElidedAndNeverWidenTheWindow) {
+    const QString title = QStringLiteral("幼學瓊林增廣賢文文字蒙求").repeated(30);
+    library->addBook({11, title, "", "", "儒部", "启蒙蒙学", 1, 1001, ""});
+    library->addChapter(1001, 11, "全卷", 1, "儒部", "启蒙蒙学", "正文");
+    TForm2 &f = makeForm();
+    f.show();
+    QCoreApplication::processEvents();
+    const QSize size = f.size();
+    f.chazz(1, 11);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.size(), size);
+    const QRect window = f.rect();
+    for (QWidget *w : {static_cast<QWidget *>(f.Label1), f.Panel2, static_cast<QWidget *>(f.rc)})
+        EXPECT_TRUE(window.contains(QRect(w->mapTo(&f, QPoint(0, 0)), w->size())))
+            << w->objectName().toStdString() << " is off the window";
+    ASSERT_TRUE(f.GroupBox2->title().startsWith(title));
+
+    // Each shows what fits, ending in "…", and the whole text in its tooltip.
+    auto *frame = static_cast<TGroupBox *>(f.GroupBox2);
+    EXPECT_TRUE(frame->shownTitle().endsWith(QChar(0x2026)));
+    EXPECT_LT(frame->fontMetrics().horizontalAdvance(frame->shownTitle()), frame->width());
+    EXPECT_TRUE(f.lwtxt->shownText().endsWith(QChar(0x2026)));
+    EXPECT_LE(f.lwtxt->fontMetrics().horizontalAdvance(f.lwtxt->shownText()), f.lwtxt->width());
+    const auto tooltipOf = [](QWidget *w, QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+        QCoreApplication::sendEvent(w, &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tooltipOf(frame, QPoint(20, 3)), f.GroupBox2->title());
+    EXPECT_EQ(tooltipOf(f.lwtxt, QPoint(5, 5)), f.lwtxt->text());
+    QToolTip::hideText();
+
+    // A short caption is shown whole.
+    f.GroupBox2->setTitle(QStringLiteral("论语"));
+    EXPECT_EQ(frame->shownTitle(), QStringLiteral("论语"));
+}
+
+TEST_F(StartupTest, TheClientAreaIsAsDesignedBelowTheMenuBarInEverySkin) {
+    installSkinFiles();
+    for (const char *skin : {"Cyan Night", "Metropolis UI Blue", "Iceberg Classico"}) {
+        SCOPED_TRACE(skin);
+        writeSetting("皮肤", skin);
+        TForm2 &f = makeForm();
+        f.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(StyleManager::instance().activeStyle(), skin);
+        EXPECT_EQ(f.centralWidget()->size(), QSize(928, 557));
+        EXPECT_EQ(f.menuBar()->geometry().bottom() + 1, f.centralWidget()->geometry().top());
+        windows = {};
+    }
+}
+
+TEST(LibraryCheckTest, AFolderWithoutTheLibraryIsToldApart) {
+    const struct {
+        QStringList present;
+        bool online;
+        QStringList missing;
+    } cases[] = {
+        {{}, false, {"wxlb.dbx", "kelva.dbx", "kelva2.dbx"}},
+        {{}, true, {"wxlb.dbx"}},
+        {{"wxlb.dbx"}, false, {"kelva.dbx", "kelva2.dbx"}},
+        {{"wxlb.dbx"}, true, {}},
+        {{"wxlb.dbx", "kelva.dbx", "kelva2.dbx"}, false, {}},
+        {{"kelva.dbx", "kelva2.dbx", "kxzd.dbx"}, false, {"wxlb.dbx"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.present.join(' ').toStdString() + (c.online ? " online" : " offline"));
+        QTemporaryDir folder;
+        for (const QString &name : c.present) {
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(missingLibraryFiles(folder.path(), c.online), c.missing);
+    }
+    // A folder of that name is no library file.
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("wxlb.dbx"));
+    EXPECT_EQ(missingLibraryFiles(folder.path(), true), QStringList{"wxlb.dbx"});
+
+    const QString message = noLibraryMessage("/home/读者/书库", {"wxlb.dbx", "kelva.dbx"});
+    EXPECT_TRUE(message.startsWith("没有找到Kelvaro的图书库。")) << message.toStdString();
+    EXPECT_TRUE(message.contains("/home/读者/书库"));
+    EXPECT_TRUE(message.contains("wxlb.dbx、kelva.dbx"));
+    EXPECT_TRUE(message.contains("~/.local/share/Kelvaro/library"));
+}
+
+TEST(TranslationTest, QtsOwnDialogsAndButtonsSpeakChinese) {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes |
+                           QMessageBox::No);
+    QStringList buttons;
+    for (auto which : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No})
+        buttons << box.button(which)->text();
+    EXPECT_EQ(buttons, QStringList({"确定", "取消", "是(&Y)", "否(&N)"}));
+
+    QFontDialog fonts;
+    fonts.setOption(QFontDialog::DontUseNativeDialog);
+    QStringList labels;
+    for (QLabel *label : fonts.findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains("字体(&F)")) << labels.join(" | ").toStdString();
+    EXPECT_TRUE(labels.contains("大小(&S)")) << labels.join(" | ").toStdString();
+
+    QColorDialog colours;
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    labels.clear();
+    for (QLabel *label : colours.findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains("基本颜色(&B)")) << labels.join(" | ").toStdString();
 }
 
 TEST_F(StartupTest, ToolWindowsAreCreatedHiddenWithTheirCaptions) {

@@ -1,4 +1,3 @@
-#include "app/skins.h"
 #include "platform/richedit.h"
 #include "platform/rtf.h"
 #include "support/richtext.h"
@@ -145,15 +144,16 @@ TEST(RichEditTest, FontAndColoursSurviveNewTextAndTheApplicationSkin) {
     rc.SetBackgroundColor(kRed);
     rc.SetText("新的一章");
     // A skin switch re-polishes every widget; a skin may even style text panes.
-    applySkinSheet(builtInSkinSheet() +
-                   "\nQTextEdit { background-color: #101010; color: #eeeeee; font-size: 9pt; }");
+    const QString skin = qApp->styleSheet();
+    qApp->setStyleSheet(
+        skin + "\nQTextEdit { background-color: #101010; color: #eeeeee; font-size: 9pt; }");
     rc.SetText("又一章");
     EXPECT_EQ(rc.DefaultFont().family(), family);
     EXPECT_EQ(rc.DefaultFont().pointSize(), 20);
     EXPECT_TRUE(rc.DefaultFont().bold());
     EXPECT_EQ(rc.palette().color(QPalette::Text), QColor(0, 128, 0));
     EXPECT_EQ(paintedBackground(rc), kRed);
-    applySkinSheet(builtInSkinSheet());
+    qApp->setStyleSheet(skin);
 }
 
 QPoint pointOf(TRichEdit &rc, int pos) {

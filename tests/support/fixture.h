@@ -3,10 +3,13 @@
 #pragma once
 
 #include "app/program.h"
+#include "app/skins.h"
+#include "platform/skinfile.h"
 #include "support/library.h"
 #include "support/scripted.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,7 +22,21 @@ class KelvaroTest : public ::testing::Test {
     }
     void TearDown() override {
         windows = {};
+        // A skin chosen in one test must not colour the next.
+        StyleManager &styles = StyleManager::instance();
+        if (styles.activeStyle() != kBuiltInSkin || styles.styleNames().size() > 1) {
+            styles.forgetAllBut(kBuiltInSkin);
+            useBuiltInSkin();
+        }
         QDir::setCurrent(previousDir);
+    }
+
+    // The shipped skin files, in the test's folder where the program looks for them.
+    void installSkinFiles() {
+        const QDir shipped(QStringLiteral(KELVARO_SOURCE_DIR "/style"));
+        QDir(dir.path()).mkpath(QStringLiteral("style"));
+        for (const QString &name : shipped.entryList({QStringLiteral("*.vsf")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(name), file(QStringLiteral("style/") + name)));
     }
 
     QString file(const QString &name) const { return QDir(dir.path()).filePath(name); }
