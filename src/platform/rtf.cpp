@@ -540,6 +540,7 @@ class Reader {
     void decodeBytes();
     void flushRun();
     void endParagraph();
+    void endLastParagraph();
     void applyAlign();
 
     void startFont(int id);
@@ -585,8 +586,7 @@ class Reader {
 void Reader::read() {
     cursor_.beginEditBlock();
     parse();
-    flushRun();
-    if (!pendingPar_) applyAlign();
+    if (!stack_.empty()) endLastParagraph(); // a truncated document
     cursor_.endEditBlock();
 }
 
@@ -639,6 +639,9 @@ bool Reader::closeGroup() {
         finishFont();
     else if (top().dest == Dest::ColourTable && colourSet_)
         finishColour();
+    // The last paragraph takes the alignment in force when the document's group closes; a
+    // paragraph without a \par has no other end.
+    if (stack_.size() == 1) endLastParagraph();
     stack_.pop_back();
     return stack_.empty();
 }
@@ -955,6 +958,11 @@ void Reader::endParagraph() {
     if (pendingPar_) cursor_.insertBlock(); // the paragraph ending here is empty
     applyAlign();
     pendingPar_ = true;
+}
+
+void Reader::endLastParagraph() {
+    flushRun();
+    if (!pendingPar_) applyAlign();
 }
 
 void Reader::applyAlign() {
