@@ -249,6 +249,8 @@ void BM_SecondDatabase(benchmark::State &state) {
         c.Database = catalogue;
         c.SpecificOptions.insert("EncryptionKey", config.key1());
         c.session().execute("delete from fldb");
+        // The connection may not create files; an empty file is an empty database.
+        QFile(plain).open(QIODevice::WriteOnly);
         TUniConnection second;
         second.ProviderName = "SQLite";
         second.Database = w.path("kelva2.dbx");

@@ -20,6 +20,7 @@ class QActionGroup;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QTimer;
 class TRichEdit;
@@ -33,6 +34,7 @@ class Ttts;
 class Tgjso;
 class TFindDialog;
 class FullTextRun;
+class HttpGet;
 class HourglassCursor;
 
 // What the program entry hands to the main window.
@@ -117,6 +119,9 @@ class TForm2 : public QMainWindow {
     qint32 FontDialog1StoredColor = qint32(0xFF000008u);
     QString FontDialog1StoredName;
     TFindDialog *FindDialog1 = nullptr; // created on first use, modeless
+    QString SaveDialog1FileName;        // the export dialog proposes the name chosen last
+    // Where "打印全文" prints: the system's default printer (tests print to a file).
+    std::function<std::unique_ptr<QPrinter>()> printerSource;
 
     // ---- timers ----
     QTimer *Timer1 = nullptr; // 20 s: update check fetch
@@ -321,6 +326,8 @@ class TForm2 : public QMainWindow {
     void Label1Click();
     void lwtxtClick();
     void rcURLClick(const QString &url);
+    // The update check's request, from Timer1 until the window goes; null before.
+    const HttpGet *versionFetch() const { return versionFetch_.get(); }
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -359,4 +366,7 @@ class TForm2 : public QMainWindow {
     void cacheShownChapter(int id);
     // A connect or fetch still waiting on the server ends at once, and the hourglass goes.
     void endServerWork();
+
+    // Cancelled, not waited for, when the window goes.
+    std::unique_ptr<HttpGet> versionFetch_;
 };

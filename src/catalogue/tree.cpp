@@ -115,7 +115,8 @@ void TForm2::loadtree() {
         data->caption = QStringLiteral("无检索结果...");
         data->cnt = 0;
         data->ff = 1;
-        TreeViewb->Add(nullptr, data->caption)->SetData(std::move(data));
+        TTreeNode *node = TreeViewb->Add(nullptr, data->caption);
+        node->SetData(std::move(data));
     } else {
         TreeViewb->BeginUpdate();
         try {

@@ -79,7 +79,11 @@ bool IniFile::ReadBool(const QString &section, const QString &key, bool def) con
 bool IniFile::WriteString(const QString &section, const QString &key, const QString &value) const {
     QStringList lines = readLines(path_);
     const KeyPlace place = findKey(lines, section, key);
-    const QString entry = key + QLatin1Char('=') + value;
+    // A value is one line: a line break in it would start a line of its own and could set
+    // another key or open a section.
+    QString line = value;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString entry = key + QLatin1Char('=') + line;
     if (place.key >= 0) {
         lines[place.key] = entry;
     } else if (place.header >= 0) {

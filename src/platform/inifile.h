@@ -14,8 +14,9 @@ class IniFile {
     int ReadInteger(const QString &section, const QString &key, int def) const;
     // Any integer other than 0 is true; a missing or non-integer value gives `def`.
     bool ReadBool(const QString &section, const QString &key, bool def) const;
-    // Creates the file, section or key when needed. Returns false when the file cannot be
-    // written; the old file then stays as it was.
+    // Creates the file, section or key when needed. A value is one line of the file: its line
+    // breaks are stored as spaces. Returns false when the file cannot be written; the old file
+    // then stays as it was.
     bool WriteString(const QString &section, const QString &key, const QString &value) const;
 
   private:

@@ -150,7 +150,14 @@ void Writer::setFormat(const QTextCharFormat &format) {
     next.underline = format.fontUnderline();
     next.strike = format.fontStrikeOut();
 
-    if (next.font != cur_.font) word("f", next.font);
+    if (next.font != cur_.font) {
+        // Word processors keep a font per kind of character and give \f to the kind named
+        // last: the same font for Latin (\loch, \hich) and Chinese (\dbch) text, Chinese last.
+        for (const char *kind : {"loch", "hich", "dbch"}) {
+            word(kind);
+            word("f", next.font);
+        }
+    }
     if (next.halfPoints != cur_.halfPoints) word("fs", next.halfPoints);
     if (next.fg != cur_.fg) word("cf", next.fg);
     if (next.bg != cur_.bg) word("highlight", next.bg);
@@ -533,6 +540,7 @@ class Reader {
     void decodeBytes();
     void flushRun();
     void endParagraph();
+    void endLastParagraph();
     void applyAlign();
 
     void startFont(int id);
@@ -578,8 +586,7 @@ class Reader {
 void Reader::read() {
     cursor_.beginEditBlock();
     parse();
-    flushRun();
-    if (!pendingPar_) applyAlign();
+    if (!stack_.empty()) endLastParagraph(); // a truncated document
     cursor_.endEditBlock();
 }
 
@@ -632,6 +639,9 @@ bool Reader::closeGroup() {
         finishFont();
     else if (top().dest == Dest::ColourTable && colourSet_)
         finishColour();
+    // The last paragraph takes the alignment in force when the document's group closes; a
+    // paragraph without a \par has no other end.
+    if (stack_.size() == 1) endLastParagraph();
     stack_.pop_back();
     return stack_.empty();
 }
@@ -948,6 +958,11 @@ void Reader::endParagraph() {
     if (pendingPar_) cursor_.insertBlock(); // the paragraph ending here is empty
     applyAlign();
     pendingPar_ = true;
+}
+
+void Reader::endLastParagraph() {
+    flushRun();
+    if (!pendingPar_) applyAlign();
 }
 
 void Reader::applyAlign() {

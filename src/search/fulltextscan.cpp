@@ -34,8 +34,7 @@ bool isWellFormed(const QString &text) {
 }
 
 std::pair<qint64, qint64> idSpan(SqliteReader &reader, const QString &table) {
-    // Two look-ups in the id order, not a count: that would read every row.
-    SqliteRows rows(reader, QStringLiteral("SELECT min(id),max(id) FROM ") + table);
+    SqliteRows rows(reader, fulltext::idSpanSql(table));
     if (!rows.step() || rows.isNull(0)) return {0, -1};
     return {rows.integer(0), rows.integer(1)};
 }

@@ -79,6 +79,12 @@ QString secondRowsSql(const ScanScope &scope) {
     return QStringLiteral("SELECT id,body,bid FROM wx") + where(secondRowsCondition(scope));
 }
 
+QString idSpanSql(const QString &table) {
+    // Both in one aggregate ("min(id),max(id)") would read every row of the table: the engine
+    // looks up only a lone min or max.
+    return QStringLiteral("SELECT (SELECT min(id) FROM %1),(SELECT max(id) FROM %1)").arg(table);
+}
+
 QString withIdRange(const QString &table, const QString &condition, const QString &columns,
                     qint64 low, qint64 high) {
     const QString range = QStringLiteral("id>=%1 and id<=%2").arg(low).arg(high);

@@ -47,6 +47,10 @@ QString secondRowsCondition(const ScanScope &scope);
 // The rows of the second text database to test: columns id and body, in table order.
 QString secondRowsSql(const ScanScope &scope);
 
+// The lowest and the highest id of `table` (null for an empty table), by two look-ups at the
+// ends of the id order.
+QString idSpanSql(const QString &table);
+
 // The rows of `table` that meet `condition` ("" for all) with ids from `low` to `high` (both
 // included): a part of a whole-table scan, whose rows come in the order they have in the whole
 // (a table is read in id order).

@@ -23,6 +23,11 @@
 #include <gmock/gmock.h>
 #include <iostream>
 
+// A skin's name, so that a failing case says which skin it was.
+static void PrintTo(const QString &s, std::ostream *os) {
+    *os << s.toStdString();
+}
+
 namespace {
 
 // Disabled text must stay visible and look unlike enabled text.

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -59,6 +60,64 @@ TEST(HiddenTextTest, HidingAndUnhidingGiveTheTextBack) {
                 if (text.isEmpty()) continue; // fewer than two pairs: nothing to unhide
                 EXPECT_EQ(unhidetext(hidden, key), text);
             }
+}
+
+TEST(HiddenTextTest, AnythingButPairsOfHexDigitsIsRefused) {
+    const char *bad[] = {
+        "ea-a", // a sign: read as a number it would be -10
+        "5A0",  // an odd number of digits
+        "+5A0",
+        "5A 0",
+        " 5A0",
+        "0x5A",
+        "5G00",
+        "5A\n0",
+        "5A00\xef\xbc\x91\xef\xbc\x90", // full-width digits
+    };
+    for (const char *hidden : bad) {
+        SCOPED_TRACE(hidden);
+        EXPECT_THROW(unhidetext(QString::fromUtf8(hidden), kHiddenTextKey), HiddenTextError);
+    }
+    EXPECT_THROW(unhidetext(QStringLiteral("5A00"), QString()), HiddenTextError);
+    EXPECT_THROW(hidetext(QStringLiteral("A"), QString()), HiddenTextError);
+    EXPECT_EQ(unhidetext(QString(), kHiddenTextKey), QString());
+}
+
+// For each key character: every code either hides into a text that unhides to it, or is
+// refused; none comes back as another character.
+TEST(HiddenTextTest, EveryCodeRoundTripsOrIsRefusedForNarrowAndWideKeys) {
+    struct Case {
+        char16_t key;
+        int reachable; // codes that hide after the seed pair 0x5A
+    } cases[] = {{u't', 255},   {0xFF, 255},   {0x100, 256},
+                 {0x3030, 256}, {0x4E4B, 256}, {0xFFFF, 256}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.key));
+        const QString key(QChar{c.key});
+        // The codes a key can reach lie within 255 of its high byte; look a little wider.
+        std::set<int> codes;
+        for (int code = 0; code <= 0x2FF; ++code)
+            codes.insert(code);
+        for (int code = (c.key & 0xFF00) - 0x200; code <= (c.key & 0xFF00) + 0x2FF; ++code)
+            if (code >= 0 && code <= 0xFFFF) codes.insert(code);
+        int reached = 0;
+        for (const int code : codes) {
+            const QString plain(QChar{char16_t(code)});
+            QString hidden;
+            try {
+                hidden = hidetext(plain, key);
+            } catch (const HiddenTextError &) {
+                if (c.key < 0x100 && code >= 1 && code <= 255) ADD_FAILURE() << "refused " << code;
+                continue;
+            }
+            ++reached;
+            ASSERT_EQ(unhidetext(hidden, key), plain) << "code " << code;
+        }
+        EXPECT_EQ(reached, c.reachable);
+    }
+    // A wide key cannot make "0": its pairs XORed with the key stay near the key's own code.
+    EXPECT_THROW(hidetext(QStringLiteral("0"), QStringLiteral("\u3030"), 0), HiddenTextError);
+    EXPECT_EQ(hidetext(QStringLiteral("之"), QStringLiteral("之"), 0), QStringLiteral("0000"));
 }
 
 TEST(HiddenTextTest, EveryConfiguredValueUnhidesToItsLength) {

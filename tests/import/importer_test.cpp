@@ -328,6 +328,10 @@ struct BadInput {
     const char *message;
 };
 
+void PrintTo(const BadInput &bad, std::ostream *out) {
+    *out << bad.name;
+}
+
 class BadInputTest : public ImporterTest, public ::testing::WithParamInterface<BadInput> {};
 
 TEST_P(BadInputTest, IsRefusedWithItsPlaceAndNothingIsWritten) {
@@ -422,6 +426,10 @@ struct WrittenDamage {
     qint64 overwriteFrom; // offset of the overwritten page
     const char *message;  // how the reason begins
 };
+
+void PrintTo(const WrittenDamage &damage, std::ostream *out) {
+    *out << damage.name;
+}
 
 class WrittenDamageTest : public ImporterTest,
                           public ::testing::WithParamInterface<WrittenDamage> {};

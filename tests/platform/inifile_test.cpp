@@ -63,6 +63,26 @@ TEST(IniFileTest, OtherSectionsAndForeignLinesAreKept) {
         QStringLiteral("none"));
 }
 
+// A value is one line of the file: a search text with line breaks must not set other keys or
+// open a section of its own.
+TEST(IniFileTest, LineBreaksInAValueAreStoredAsSpaces) {
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("Kelvaro.ini")));
+    ASSERT_TRUE(ini.WriteString(kSection, QStringLiteral("皮肤"), QStringLiteral("Luna")));
+    ASSERT_TRUE(ini.WriteString(kSection, QStringLiteral("最后检索"),
+                                QStringLiteral("李白\r\n隐藏字典=1\n[Other]\r皮肤=x")));
+    EXPECT_EQ(ini.ReadString(kSection, QStringLiteral("最后检索"), QString()),
+              QStringLiteral("李白  隐藏字典=1 [Other] 皮肤=x"));
+    EXPECT_TRUE(ini.ReadString(kSection, QStringLiteral("隐藏字典"), QString()).isNull());
+    EXPECT_EQ(ini.ReadString(kSection, QStringLiteral("皮肤"), QString()), QStringLiteral("Luna"));
+    ASSERT_TRUE(ini.WriteString(kSection, QStringLiteral("语速"), QStringLiteral("3")));
+    EXPECT_EQ(ini.ReadInteger(kSection, QStringLiteral("语速"), 0), 3);
+
+    QFile file(ini.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 4); // the header and three keys
+}
+
 TEST(IniFileTest, AFailedWriteReportsFalseAndDoesNotCrash) {
     QTemporaryDir dir;
     QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));

@@ -1,4 +1,5 @@
 #include "platform/rtf.h"
+#include "support/rtfdocument.h"
 
 #include <QApplication>
 #include <QTextBlock>
@@ -20,86 +21,7 @@ static void PrintTo(const QString &s, std::ostream *os) {
 
 namespace {
 
-// What the reader pane shows of a run of text, with unset properties resolved against the
-// document's default font, so that documents made in different ways compare equal.
-struct Span {
-    QString text;
-    QString family;
-    int halfPoints = 0;
-    QString fg; // "#rrggbb", empty for no colour
-    QString bg;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    bool operator==(const Span &) const = default;
-};
-
-struct Paragraph {
-    Qt::Alignment align;
-    std::vector<Span> runs;
-    bool operator==(const Paragraph &) const = default;
-};
-
-void PrintTo(const Span &r, std::ostream *os) {
-    *os << '"' << r.text.toStdString() << "\" " << r.family.toStdString() << ' ' << r.halfPoints
-        << " fg=" << r.fg.toStdString() << " bg=" << r.bg.toStdString() << (r.bold ? " b" : "")
-        << (r.italic ? " i" : "") << (r.underline ? " ul" : "") << (r.strike ? " strike" : "");
-}
-
-void PrintTo(const Paragraph &p, std::ostream *os) {
-    *os << "align=" << int(p.align) << " [";
-    for (const Span &r : p.runs) {
-        PrintTo(r, os);
-        *os << "; ";
-    }
-    *os << ']';
-}
-
-QString brushName(const QTextCharFormat &f, QTextFormat::Property property) {
-    if (!f.hasProperty(property)) return {};
-    const QBrush brush = f.brushProperty(property);
-    return brush.style() == Qt::NoBrush ? QString() : brush.color().name();
-}
-
-Span runProps(const QTextDocument &doc, const QTextCharFormat &f) {
-    Span r;
-    r.family = f.fontFamilies().toStringList().value(0);
-    if (r.family.isEmpty()) r.family = doc.defaultFont().family();
-    r.halfPoints =
-        qRound(2 * (f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize()
-                                                              : doc.defaultFont().pointSizeF()));
-    r.fg = brushName(f, QTextFormat::ForegroundBrush);
-    r.bg = brushName(f, QTextFormat::BackgroundBrush);
-    r.bold = f.fontWeight() >= QFont::DemiBold;
-    r.italic = f.fontItalic();
-    r.underline = f.fontUnderline();
-    r.strike = f.fontStrikeOut();
-    return r;
-}
-
-std::vector<Paragraph> paragraphs(const QTextDocument &doc) {
-    std::vector<Paragraph> out;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        Paragraph p{b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, {}};
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            Span r = runProps(doc, it.fragment().charFormat());
-            r.text = it.fragment().text();
-            if (!p.runs.empty()) {
-                Span &last = p.runs.back();
-                Span cmp = r;
-                cmp.text = last.text;
-                if (cmp == last) { // same format: fragments split differently merge here
-                    last.text += r.text;
-                    continue;
-                }
-            }
-            p.runs.push_back(r);
-        }
-        out.push_back(p);
-    }
-    return out;
-}
+using namespace richtext;
 
 // Properties of the character at a position.
 Span runAt(const QTextDocument &doc, int position) {
@@ -163,6 +85,10 @@ struct RoundTripCase {
     const char *name;
     std::function<void(QTextCursor &)> build;
 };
+
+void PrintTo(const RoundTripCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const QColor red(255, 0, 0);
 const QColor passage(0, 0, 160);
@@ -250,7 +176,8 @@ TEST(WriteRtf, EscapesAsOtherReadersExpect) {
     for (const char *expected :
          {"{\\fonttbl{\\f0\\fnil\\fcharset134 \\u23435?\\u20307?;}}",
           "{\\colortbl ;\\red255\\green0\\blue0;\\red255\\green255\\blue204;}",
-          "\\pard\\f0\\fs32\\cf1\\highlight2 \\u20320?\\{\\\\\\}\\tab \\u-10176?\\u-9216?",
+          "\\pard\\loch\\f0\\hich\\f0\\dbch\\f0\\fs32\\cf1\\highlight2 \\u20320?\\{\\\\\\}\\tab "
+          "\\u-10176?\\u-9216?",
           "\\cf0\\highlight0\\b x\\par\r\n}"})
         EXPECT_TRUE(rtf.contains(expected)) << expected << "\nin\n" << rtf.constData();
 }
@@ -323,6 +250,10 @@ struct ReadCase {
     QString text;
 };
 
+void PrintTo(const ReadCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 const ReadCase readCases[] = {
     {"FontCharsetDecidesCodePage",
      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset134 SimSun;}"
@@ -370,6 +301,46 @@ TEST_P(ReadPieces, LoadsWhatCanBeRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, ReadPieces, testing::ValuesIn(readCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A paragraph takes the alignment in force where it ends: at its \par, or where the document's
+// group closes for a last paragraph without one.
+struct AlignCase {
+    const char *name;
+    QByteArray rtf;
+    std::vector<Qt::Alignment> aligns; // of each paragraph
+};
+
+void PrintTo(const AlignCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const AlignCase alignCases[] = {
+    {"LastParagraphWithoutPar", "{\\rtf1\\qc centred}", {Qt::AlignHCenter}},
+    {"LastParagraphWithPar", "{\\rtf1\\qc centred\\par}", {Qt::AlignHCenter}},
+    {"EachParagraphItsOwn",
+     "{\\rtf1\\qr a\\par\\pard b\\par\\qj c}",
+     {Qt::AlignRight, Qt::AlignLeft, Qt::AlignJustify}},
+    {"TruncatedLastParagraph", "{\\rtf1 a\\par\\qr b", {Qt::AlignLeft, Qt::AlignRight}},
+    {"TextAfterDocumentIgnored", "{\\rtf1\\qc a}\\qr b", {Qt::AlignHCenter}},
+    {"EmptyDocument", "{\\rtf}", {Qt::AlignLeft}},
+    {"EmptyCentredDocument", "{\\rtf1\\qc}", {Qt::AlignHCenter}},
+};
+
+class ReadAlignment : public testing::TestWithParam<AlignCase> {};
+
+TEST_P(ReadAlignment, ParagraphsKeepTheirAlignment) {
+    QTextDocument doc;
+    readRtf(GetParam().rtf, doc);
+    std::vector<int> aligns, expected; // as numbers, so that a failure prints them readably
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        aligns.push_back(int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask));
+    for (const Qt::Alignment a : GetParam().aligns)
+        expected.push_back(int(a));
+    EXPECT_EQ(aligns, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ReadAlignment, testing::ValuesIn(alignCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReadRtf, RandomBytesAfterHeaderNeverCrash) {

@@ -1,5 +1,6 @@
 #include "catalogue/nodedata.h"
 #include "platform/richedit.h"
+#include "platform/sqlite_reader.h"
 #include "platform/treeview.h"
 #include "platform/widgets.h"
 #include "search/fulltextscan.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <future>
 
@@ -311,6 +313,31 @@ TEST_F(FullTextScanTest, AMissingBodyTableIsAnError) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(scan.error());
     EXPECT_EQ(errorText(scan.error()), "no such table: wx4");
+}
+
+TEST_F(FullTextScanTest, TheSpanOfABodyTableIsTwoLookUps) {
+    library->exec("kelva.dbx", "delete from wx4");
+    SqliteReader first("kelva.dbx", QString());
+    SqliteRows span(first, fulltext::idSpanSql("wx3"));
+    ASSERT_TRUE(span.step());
+    EXPECT_EQ(span.integer(0), 101);
+    EXPECT_EQ(span.integer(1), 102);
+    SqliteRows empty(first, fulltext::idSpanSql("wx4"));
+    ASSERT_TRUE(empty.step());
+    EXPECT_TRUE(empty.isNull(0));
+    EXPECT_TRUE(empty.isNull(1));
+    // Cutting a 6 GB file into parts must not read it once more: no step of the plan scans
+    // the table.
+    SqliteRows plan(first, "EXPLAIN QUERY PLAN " + fulltext::idSpanSql("wx3"));
+    int lookUps = 0;
+    while (plan.step()) {
+        const QString detail = plan.text(3);
+        // Older engines say "SCAN TABLE wx3", newer ones "SCAN wx3".
+        EXPECT_FALSE(detail.contains(QRegularExpression("^SCAN (TABLE )?wx3")))
+            << detail.toStdString();
+        lookUps += detail.contains(QRegularExpression("^SEARCH (TABLE )?wx3"));
+    }
+    EXPECT_EQ(lookUps, 2);
 }
 
 // ---- the command ----
