@@ -134,8 +134,7 @@ class TUniQuery {
     void ExecSQL(); // runs SQL that returns no rows
     void Close();
     bool Active() const { return cursor_ != nullptr; }
-    bool Eof() const;
-    bool IsEmpty() const { return Eof(); }
+    bool Eof() const; // past the last row: at once after opening a statement without rows
     void Next();
     TField FieldByName(const QString &name) const;
     TField Field(int column) const { return TField(*this, column); }
