@@ -101,15 +101,10 @@ struct Library {
 };
 
 Library &library() {
-    static Library lib;
-    return lib;
+    return libraryOnce<Library>();
 }
 
-struct LibraryFirst {
-    LibraryFirst() { library(); }
-};
-
-struct Form : LibraryFirst, ShownForm {};
+using Form = FormOn<Library>;
 
 TTreeNode *subcategory(TForm2 &f) {
     return findSubcategory(*f.TreeViewa, QStringLiteral("别集"));

@@ -70,8 +70,7 @@ struct Library {
 };
 
 Library &library() {
-    static Library lib;
-    return lib;
+    return libraryOnce<Library>();
 }
 
 // Words of the table to ask for, picked at random.
@@ -87,12 +86,7 @@ QStringList sampleWords() {
     return words;
 }
 
-// Builds the library (and enters its folder) before the windows open.
-struct LibraryFirst {
-    LibraryFirst() { library(); }
-};
-
-struct Form : LibraryFirst, ShownForm {
+struct Form : FormOn<Library> {
     std::mt19937 random{20'240'611};
     const QStringList words = sampleWords();
     QString anyCharacter() { return character(int(random() % kCharacters)); }

@@ -65,17 +65,7 @@ struct Library {
     }
 };
 
-Library &library() {
-    static Library lib;
-    return lib;
-}
-
-// Builds the library (and enters its folder) before the windows open.
-struct LibraryFirst {
-    LibraryFirst() { library(); }
-};
-
-struct Form : LibraryFirst, ShownForm {};
+using Form = FormOn<Library>;
 
 void check(benchmark::State &state, bool ok, const char *what) {
     if (!ok) state.SkipWithError(what);

@@ -37,17 +37,7 @@ struct Library {
     }
 };
 
-Library &library() {
-    static Library lib;
-    return lib;
-}
-
-// Builds the library (and enters its folder) before the windows open.
-struct LibraryFirst {
-    LibraryFirst() { library(); }
-};
-
-struct Form : LibraryFirst, ShownForm {};
+using Form = FormOn<Library>;
 
 void BM_ExpandSubcategoryOf10000Books(benchmark::State &state) {
     Form form;

@@ -1,5 +1,5 @@
 // The program's windows, created and shown in the working directory (where a benchmark has
-// built its library), with dialogs that never block.
+// built its library), with dialogs that never block; FormOn builds the library first.
 #pragma once
 
 #include "app/program.h"
@@ -28,3 +28,17 @@ struct ShownForm {
         return o;
     }
 };
+
+// The benchmark's library, built once for the whole run: `Library`'s constructor writes the
+// files and enters their folder.
+template <class Library> Library &libraryOnce() {
+    static Library library;
+    return library;
+}
+
+template <class Library> struct LibraryBuilt {
+    LibraryBuilt() { libraryOnce<Library>(); }
+};
+
+// The windows over `Library`, which is built (and its folder entered) before they open.
+template <class Library> struct FormOn : LibraryBuilt<Library>, ShownForm {};
