@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 static const QString kTitle = QStringLiteral("Kelvaro");
 
 void QtDialogs::message(MessageKind kind, const QString &text) {
@@ -131,7 +133,16 @@ QUrl shellUrl(const QString &target, const QString &workingFolder) {
     return QUrl::fromUserInput(target);
 }
 
-void QtShell::open(const QString &, const QString &target) {
+bool isSupportedShellVerb(const QString &verb) {
+    return verb.isEmpty() || verb.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0;
+}
+
+void QtShell::open(const QString &verb, const QString &target) {
+    // The desktop opens a target with its one handler; "print", "edit" and the like have no
+    // counterpart, and quietly opening instead would do something else than asked.
+    if (!isSupportedShellVerb(verb))
+        throw std::invalid_argument("The shell verb \"" + verb.toStdString() +
+                                    "\" is not supported: only \"open\" is");
     // The desktop's handler for the address or file; what it answers is not looked at.
     QDesktopServices::openUrl(shellUrl(target, QDir::currentPath()));
 }

@@ -59,10 +59,15 @@ class Dialogs {
     virtual bool progress(const ProgressRequest &request) = 0;
 };
 
+// "open" in any case, or empty for the default verb: the verbs a Shell carries out.
+bool isSupportedShellVerb(const QString &verb);
+
 class Shell {
   public:
     virtual ~Shell() = default;
-    // Opens an address or a file with the desktop's handler; `verb` is "open" or "Open".
+    // Opens an address or a file with the desktop's handler. `verb` is the shell verb the
+    // command asks for: "open" (any case), or empty for the default verb, which on this desktop
+    // is the same; any other verb throws std::invalid_argument rather than opening the target.
     virtual void open(const QString &verb, const QString &target) = 0;
     // Starts a program (the restart command starts our own executable).
     virtual void start(const QString &program, const QStringList &arguments) = 0;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 struct ShownMessage {
@@ -103,7 +104,9 @@ class RecordingShell : public Shell {
   public:
     QList<ShellCall> opened;
     QList<ShellCall> started;
+    // Refuses what the real shell refuses, so a test cannot pass on a call that would fail.
     void open(const QString &verb, const QString &target) override {
+        if (!isSupportedShellVerb(verb)) throw std::invalid_argument("unsupported shell verb");
         opened.push_back({verb, target, {}});
     }
     void start(const QString &program, const QStringList &arguments) override {
