@@ -6,6 +6,8 @@
 #include "dataaccess/errortext.h"
 #include "dataaccess/skeleton.h"
 #include "platform/eventhook.h"
+#include "platform/httpget.h"
+#include "platform/printing.h"
 #include "platform/richedit.h"
 #include "platform/skinfile.h"
 #include "platform/treeview.h"
@@ -19,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -34,6 +37,7 @@ TForm2::TForm2(const FormOptions &options, QWidget *parent)
       settingsPath_(options.settingsPath.isEmpty() ? defaultSettingsPath() : options.settingsPath) {
     setObjectName(QStringLiteral("Form2"));
     onlineedition = options.onlineedition;
+    printerSource = defaultPrinter;
     q.Connection = &ac1;
     q3.Connection = &ac1;
     buildLayout();
@@ -510,7 +514,8 @@ void TForm2::FormDestroy() {
         endServerWork();
         mysqla.SetConnected(false);
     });
-    endServerWork(); // whatever failed, no connect or fetch outlives the window
+    endServerWork();       // whatever failed, no connect or fetch outlives the window
+    versionFetch_.reset(); // a request still running is cancelled at once
 }
 
 void TForm2::endServerWork() {

@@ -20,6 +20,7 @@ class QActionGroup;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QTimer;
 class TRichEdit;
@@ -33,6 +34,7 @@ class Ttts;
 class Tgjso;
 class TFindDialog;
 class FullTextRun;
+class HttpGet;
 class HourglassCursor;
 
 // What the program entry hands to the main window.
@@ -117,6 +119,9 @@ class TForm2 : public QMainWindow {
     qint32 FontDialog1StoredColor = qint32(0xFF000008u);
     QString FontDialog1StoredName;
     TFindDialog *FindDialog1 = nullptr; // created on first use, modeless
+    QString SaveDialog1FileName;        // the export dialog proposes the name chosen last
+    // Where "打印全文" prints: the system's default printer (tests print to a file).
+    std::function<std::unique_ptr<QPrinter>()> printerSource;
 
     // ---- timers ----
     QTimer *Timer1 = nullptr; // 20 s: update check fetch
@@ -178,8 +183,8 @@ class TForm2 : public QMainWindow {
     void chanr2(int n, int id);
     void chanrlw(int n, int id);
     void chazmf(int id);
-    // True from an online chapter request until its text (or failure) is shown or a later
-    // request replaces it; meanwhile the hourglass and fetchStatus tell so.
+    // True from an online chapter request until its text (or failure) is shown and cached or
+    // a later request replaces it; meanwhile the hourglass and fetchStatus tell so.
     bool chapterFetchRunning() const { return fetchCursor_ != nullptr; }
     void jialanse();
     void RearchAndReplace(const QString &search, const QString &replacement);
@@ -321,6 +326,8 @@ class TForm2 : public QMainWindow {
     void Label1Click();
     void lwtxtClick();
     void rcURLClick(const QString &url);
+    // The update check's request, from Timer1 until the window goes; null before.
+    const HttpGet *versionFetch() const { return versionFetch_.get(); }
 
   protected:
     void showEvent(QShowEvent *event) override;
@@ -351,7 +358,15 @@ class TForm2 : public QMainWindow {
     // longer shown as under way. Returns the new count.
     int supersedeChapterFetch();
     void showFetchUnderWay(int n);
-    void showFetchedChapter(int n, int id, const BackgroundResult &result);
+    // The hourglass and the status strip go.
+    void endChapterFetch();
+    // Shows a fetch's outcome; true when the reader then shows chapter `id` itself.
+    bool showFetchedChapter(int n, int id, const BackgroundResult &result);
+    // Writes the reader's document into chapter `id`'s cache file.
+    void cacheShownChapter(int id);
     // A connect or fetch still waiting on the server ends at once, and the hourglass goes.
     void endServerWork();
+
+    // Cancelled, not waited for, when the window goes.
+    std::unique_ptr<HttpGet> versionFetch_;
 };

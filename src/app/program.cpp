@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/Unit3.h"
+#include "app/libraryfolder.h"
 #include "app/skins.h"
 #include "platform/fonts.h"
 #include "platform/termination.h"
@@ -11,18 +12,31 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+QIcon programIcon() {
+    QIcon built;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        built.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    // The installed theme's copy when there is one, so the window and the menu agree.
+    return QIcon::fromTheme(QStringLiteral("example.kelvaro.Kelvaro"), built);
+}
 
 void prepareApplication(QApplication &app) {
     // The resources live in the app library, which is static: register them explicitly.
     Q_INIT_RESOURCE(kelvaro);
+    Q_INIT_RESOURCE(icons);
     app.setStyle(QStringLiteral("Fusion"));
     installFontFallbacks();
     useBuiltInSkin();
     // The application's name, but no display name: Qt would append a display name to every
     // window title ("… — Kelvaro"), and each window's caption is already complete.
     app.setApplicationName(QStringLiteral("Kelvaro"));
+    // The desktop entry and its icon, for the window system and the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.kelvaro.Kelvaro"));
+    QGuiApplication::setWindowIcon(programIcon());
     installChineseTranslations(app);
 }
 
@@ -75,6 +89,14 @@ KelvaroWindows createWindows(const FormOptions &options) {
 int runKelvaro(int argc, char **argv, bool onlineedition) {
     QApplication app(argc, argv);
     prepareApplication(app);
+    // Started from the desktop's menu, the working directory is the home folder: the entry
+    // names the library folder instead. A folder not there yet is made, so the program can
+    // say that no library is in it.
+    if (const std::optional<QString> folder =
+            libraryFolderArgument(app.arguments(), LibraryEnvironment::current())) {
+        QDir().mkpath(*folder);
+        QDir::setCurrent(*folder);
+    }
     QtDialogs dialogs;
     QtShell shell;
     // Without its library files the program would show an empty catalogue and one error after

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QApplication;
+class QIcon;
 
 // The splash and tool windows are children of the main window (so the splash centres on it
 // and the tool windows stay in front of it) and go when it goes, after its exit work.
@@ -22,6 +23,8 @@ struct KelvaroWindows {
     Tgjso *gjso = nullptr;
 };
 
+// The program's icon: the installed one of the icon theme, else the one built in.
+QIcon programIcon();
 // Skin, title, fonts and translations of the application: the first steps of the program
 // entry.
 void prepareApplication(QApplication &app);

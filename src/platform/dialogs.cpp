@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -84,8 +85,9 @@ std::optional<QString> QtDialogs::saveFileName(const FileDialogRequest &request)
     dialog.setDefaultSuffix(suffixFor(dialog.selectedNameFilter()));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&](const QString &filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
+    if (!request.defaultName.isEmpty()) dialog.selectFile(request.defaultName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    return dialog.selectedFiles().constFirst();
 }
 
 bool QtDialogs::progress(const ProgressRequest &request) {
@@ -119,9 +121,19 @@ bool QtDialogs::progress(const ProgressRequest &request) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+QUrl shellUrl(const QString &target, const QString &workingFolder) {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    // A drive-less path never matches; a one-letter scheme is none on this system either.
+    const QRegularExpressionMatch m = scheme.match(target);
+    if (m.hasMatch() && m.capturedLength() > 2) return QUrl(target, QUrl::TolerantMode);
+    const QFileInfo file(QDir(workingFolder), target);
+    if (!target.isEmpty() && file.exists()) return QUrl::fromLocalFile(file.absoluteFilePath());
+    return QUrl::fromUserInput(target);
+}
+
 void QtShell::open(const QString &, const QString &target) {
-    const QUrl url = QUrl::fromUserInput(target, QString(), QUrl::AssumeLocalFile);
-    QDesktopServices::openUrl(url);
+    // The desktop's handler for the address or file; what it answers is not looked at.
+    QDesktopServices::openUrl(shellUrl(target, QDir::currentPath()));
 }
 
 void QtShell::start(const QString &program, const QStringList &arguments) {

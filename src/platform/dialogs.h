@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QUrl;
 class QWidget;
 
 enum class MessageKind { Information, Warning, Error };
@@ -83,6 +84,11 @@ class QtDialogs final : public Dialogs {
   private:
     QWidget *parent_;
 };
+
+// What the desktop is asked to open for a target of Shell::open: an address with a scheme as
+// written; a file that exists, relative to `workingFolder` or absolute, as that file; anything
+// else as the desktop would read it typed into a browser ("www.example.org" is a web page).
+QUrl shellUrl(const QString &target, const QString &workingFolder);
 
 class QtShell final : public Shell {
   public:

@@ -1,18 +1,21 @@
 #include "platform/richedit.h"
 
 #include "platform/contrast.h"
+#include "platform/printing.h"
 #include "platform/rtf.h"
+#include "platform/savefile.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 #include <stdexcept>
@@ -79,6 +82,33 @@ class BulkChange {
     QTextCursor cursor_;
     bool bulk_;
     QSizeF page_;
+};
+
+// The clipboard's copy of a selection: a snapshot of it, turned into each format only when a
+// program pastes that format, so copying a long chapter costs no more than the snapshot.
+class SelectionMimeData : public QMimeData {
+  public:
+    explicit SelectionMimeData(std::unique_ptr<QTextDocument> snapshot)
+        : snapshot_(std::move(snapshot)) {}
+
+    QStringList formats() const override { return kFormats; }
+    bool hasFormat(const QString &mimeType) const override { return kFormats.contains(mimeType); }
+
+  protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override {
+        Q_UNUSED(type);
+        if (mimeType == QLatin1String("text/plain")) return snapshot_->toPlainText();
+        if (mimeType == QLatin1String("text/html")) return snapshot_->toHtml();
+        if (mimeType == QLatin1String("text/rtf") || mimeType == QLatin1String("application/rtf"))
+            return writeRtf(*snapshot_);
+        return QVariant();
+    }
+
+  private:
+    inline static const QStringList kFormats = {
+        QStringLiteral("text/plain"), QStringLiteral("text/html"), QStringLiteral("text/rtf"),
+        QStringLiteral("application/rtf")};
+    std::unique_ptr<QTextDocument> snapshot_;
 };
 
 } // namespace
@@ -363,6 +393,57 @@ bool TRichEdit::viewportEvent(QEvent *event) {
     return QTextEdit::viewportEvent(event);
 }
 
+// ---- what leaves the pane ----
+
+std::unique_ptr<QTextDocument> TRichEdit::ContentCopy(bool selectionOnly) const {
+    std::unique_ptr<QTextDocument> copy;
+    if (selectionOnly) {
+        copy = std::make_unique<QTextDocument>();
+        QTextCursor(copy.get()).insertFragment(textCursor().selection());
+    } else {
+        copy.reset(document()->clone());
+    }
+    copy->setDefaultFont(DefaultFont());
+    // Text drawn in the pane's colour gets that colour as its own.
+    std::vector<std::pair<int, int>> plain;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() &&
+                !fragment.charFormat().hasProperty(QTextFormat::ForegroundBrush))
+                plain.emplace_back(fragment.position(), fragment.length());
+        }
+    if (!plain.empty()) {
+        QTextCharFormat colour;
+        colour.setForeground(textColor_);
+        QTextCursor c(copy.get());
+        c.beginEditBlock();
+        for (const auto &[start, length] : plain) {
+            c.setPosition(start);
+            c.setPosition(start + length, QTextCursor::KeepAnchor);
+            c.mergeCharFormat(colour);
+        }
+        c.endEditBlock();
+    }
+    return copy;
+}
+
+QByteArray TRichEdit::ExportRtf() const {
+    return writeRtf(*ContentCopy(false));
+}
+
+QString TRichEdit::ExportHtml() const {
+    return ContentCopy(false)->toHtml();
+}
+
+void TRichEdit::Print(QPrinter &printer) const {
+    printDocument(*ContentCopy(false), printer);
+}
+
+QMimeData *TRichEdit::createMimeDataFromSelection() const {
+    return new SelectionMimeData(ContentCopy(true));
+}
+
 // ---- RTF ----
 
 QByteArray TRichEdit::SaveRtf() const {
@@ -386,12 +467,7 @@ void TRichEdit::LoadRtf(const QByteArray &rtf) {
 }
 
 void TRichEdit::SaveToFile(const QString &path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw fileError("Cannot create", path, file.errorString());
-    const QByteArray rtf = SaveRtf();
-    if (file.write(rtf) != rtf.size() || !file.commit())
-        throw fileError("Cannot write", path, file.errorString());
+    saveFileWhole(path, SaveRtf());
 }
 
 void TRichEdit::LoadFromFile(const QString &path) {

@@ -6,9 +6,12 @@
 #include <QColor>
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QPrinter;
 
 class TRichEdit : public QTextEdit {
     Q_OBJECT
@@ -82,7 +85,20 @@ class TRichEdit : public QTextEdit {
     // The link at a point of the viewport; empty when there is none.
     QString LinkAt(const QPoint &viewportPos) const;
 
+    // ---- what leaves the pane: clipboard, export, print ----
+    // The whole content, or the selection, as a document of its own that looks as the pane
+    // shows it: text without a font or colour of its own takes the pane's font and text
+    // colour (the background is the paper's).
+    std::unique_ptr<QTextDocument> ContentCopy(bool selectionOnly) const;
+    // The whole content as RTF and as HTML, looking as the pane shows it.
+    QByteArray ExportRtf() const;
+    QString ExportHtml() const;
+    // Prints the whole content, laid out over each page's printable area.
+    void Print(QPrinter &printer) const;
+
     // ---- RTF ----
+    // The document as it is (the chapter cache keeps text free of the pane's own font, so a
+    // later change of font reaches cached chapters too).
     QByteArray SaveRtf() const;
     // Throws RtfError (rtf.h) for input that is not RTF; the text then stays as it was.
     void LoadRtf(const QByteArray &rtf);
@@ -97,6 +113,9 @@ class TRichEdit : public QTextEdit {
     void URLClick(const QString &url, Qt::MouseButton button);
 
   protected:
+    // The copy puts plain text, HTML and RTF of the selection on the clipboard, each made when
+    // a program asks for it.
+    QMimeData *createMimeDataFromSelection() const override;
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -150,7 +150,14 @@ void Writer::setFormat(const QTextCharFormat &format) {
     next.underline = format.fontUnderline();
     next.strike = format.fontStrikeOut();
 
-    if (next.font != cur_.font) word("f", next.font);
+    if (next.font != cur_.font) {
+        // Word processors keep a font per kind of character and give \f to the kind named
+        // last: the same font for Latin (\loch, \hich) and Chinese (\dbch) text, Chinese last.
+        for (const char *kind : {"loch", "hich", "dbch"}) {
+            word(kind);
+            word("f", next.font);
+        }
+    }
     if (next.halfPoints != cur_.halfPoints) word("fs", next.halfPoints);
     if (next.fg != cur_.fg) word("cf", next.fg);
     if (next.bg != cur_.bg) word("highlight", next.bg);

@@ -33,10 +33,6 @@ void TForm2::N50Click() {
     tts->activateWindow();
 }
 
-void TForm2::N61Click() {
-    shell.open(QStringLiteral("Open"), config.productSite + QStringLiteral("/roll/go2.php?f=tts"));
-}
-
 void TForm2::N52Click() {
     N47Click();
 }

@@ -4,6 +4,7 @@
 #include "platform/mysql_provider.h"
 #include "platform/richedit.h"
 #include "platform/widgets.h"
+#include "support/clicks.h"
 #include "support/fixture.h"
 #include "support/mariadb_server.h"
 #include "support/ports.h"
@@ -107,15 +108,6 @@ class EditionTest : public KelvaroTest {
         const TForm3 *s = windows.Form3;
         return splashShows > 0 && !s->isVisible() && !s->Timer1->isActive();
     }
-    void click(ClickableLabel *label) {
-        const QPointF at(label->width() / 2.0, label->height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(label, &press);
-        QApplication::sendEvent(label, &release);
-    }
     // Each tick adds two dots to the label, after eight starting again from two.
     void expectAnimation() const {
         int expected = 2; // set by the main window's Timer2
@@ -142,7 +134,7 @@ class EditionTest : public KelvaroTest {
         EXPECT_EQ(dialogs.messages[0].text, kFailureText);
         ASSERT_EQ(orderedShell.opened.size(), 1);
         EXPECT_EQ(orderedShell.opened[0].verb, "Open");
-        EXPECT_EQ(orderedShell.opened[0].target, config.productSite);
+        EXPECT_EQ(orderedShell.opened[0].target, config.productSite + "/");
         EXPECT_EQ(orderedShell.messagesBefore, QList<int>{1}); // the website after the message
     }
 
@@ -263,7 +255,7 @@ TEST_F(EditionTest, AnEarlyClickClosesTheSplashAndALaterFailureIsStillReportedOn
         TForm3 *splash = windows.Form3;
         EXPECT_TRUE(splash->isVisible());
         EXPECT_TRUE(windows.Form2->serverConnectRunning());
-        click(splash->Label1);
+        clickWidget(splash->Label1);
         clicked = true;
         EXPECT_FALSE(splash->isVisible()); // at once
         EXPECT_EQ(splash->result(), QDialog::Accepted);

@@ -176,7 +176,8 @@ TEST(WriteRtf, EscapesAsOtherReadersExpect) {
     for (const char *expected :
          {"{\\fonttbl{\\f0\\fnil\\fcharset134 \\u23435?\\u20307?;}}",
           "{\\colortbl ;\\red255\\green0\\blue0;\\red255\\green255\\blue204;}",
-          "\\pard\\f0\\fs32\\cf1\\highlight2 \\u20320?\\{\\\\\\}\\tab \\u-10176?\\u-9216?",
+          "\\pard\\loch\\f0\\hich\\f0\\dbch\\f0\\fs32\\cf1\\highlight2 \\u20320?\\{\\\\\\}\\tab "
+          "\\u-10176?\\u-9216?",
           "\\cf0\\highlight0\\b x\\par\r\n}"})
         EXPECT_TRUE(rtf.contains(expected)) << expected << "\nin\n" << rtf.constData();
 }
