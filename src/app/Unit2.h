@@ -183,8 +183,8 @@ class TForm2 : public QMainWindow {
     void chanr2(int n, int id);
     void chanrlw(int n, int id);
     void chazmf(int id);
-    // True from an online chapter request until its text (or failure) is shown or a later
-    // request replaces it; meanwhile the hourglass and fetchStatus tell so.
+    // True from an online chapter request until its text (or failure) is shown and cached or
+    // a later request replaces it; meanwhile the hourglass and fetchStatus tell so.
     bool chapterFetchRunning() const { return fetchCursor_ != nullptr; }
     void jialanse();
     void RearchAndReplace(const QString &search, const QString &replacement);
@@ -358,7 +358,12 @@ class TForm2 : public QMainWindow {
     // longer shown as under way. Returns the new count.
     int supersedeChapterFetch();
     void showFetchUnderWay(int n);
-    void showFetchedChapter(int n, int id, const BackgroundResult &result);
+    // The hourglass and the status strip go.
+    void endChapterFetch();
+    // Shows a fetch's outcome; true when the reader then shows chapter `id` itself.
+    bool showFetchedChapter(int n, int id, const BackgroundResult &result);
+    // Writes the reader's document into chapter `id`'s cache file.
+    void cacheShownChapter(int id);
     // A connect or fetch still waiting on the server ends at once, and the hourglass goes.
     void endServerWork();
 

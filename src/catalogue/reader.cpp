@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -199,18 +200,32 @@ void TForm2::chanrlw(int n, int id) {
         reader::onlineChapterSource(id).sql,
         [this, n, id, request](const BackgroundResult &result) {
             if (request != readerRequest_) return; // the reader was asked for something else
-            fetchCursor_.reset();
-            fetchStatus->hide();
-            guarded(OnError::Silent, [&] { showFetchedChapter(n, id, result); });
+            bool cache = false;
+            guarded(OnError::Silent, [&] { cache = showFetchedChapter(n, id, result); });
+            if (!cache) {
+                endChapterFetch();
+                return;
+            }
+            // Writing the cache file is a turn of its own, so the window answers between
+            // showing the text and storing it.
+            QTimer::singleShot(0, this, [this, id, request] {
+                if (request != readerRequest_) return; // the reader shows something else now
+                endChapterFetch();
+                cacheShownChapter(id);
+            });
         },
         kChapterLane);
 }
 
 int TForm2::supersedeChapterFetch() {
     mysqlaWorker.dropWaiting(kChapterLane);
+    endChapterFetch();
+    return ++readerRequest_;
+}
+
+void TForm2::endChapterFetch() {
     fetchCursor_.reset();
     if (fetchStatus) fetchStatus->hide();
-    return ++readerRequest_;
 }
 
 void TForm2::showFetchUnderWay(int n) {
@@ -220,23 +235,26 @@ void TForm2::showFetchUnderWay(int n) {
     if (!fetchCursor_) fetchCursor_ = std::make_unique<HourglassCursor>();
 }
 
-void TForm2::showFetchedChapter(int n, int id, const BackgroundResult &result) {
+bool TForm2::showFetchedChapter(int n, int id, const BackgroundResult &result) {
     if (!result.ok) {
         // The user retries by clicking again; nothing is cached.
         QString message = fetchFailureText(*this);
         if (const TTreeNode *node = askingTree(*this, n)->Selected()) message += node->Text();
         rc->SetText(message);
-        return;
+        return false;
     }
-    if (result.rows.rows.empty()) return; // the server has no such chapter: the reader stays
+    if (result.rows.rows.empty()) return false; // no such chapter: the reader stays
     const QString rowId = result.rows.value(0, QStringLiteral("id"));
     rc->Clear();
     curchapterid = rowId.toInt();
     rc->SetText(result.rows.value(0, QStringLiteral("body")));
     jialanse();
-    // The file of chapter `id` receives only the row of chapter `id`. Caching is a bonus: a
-    // file that cannot be written costs only the caching.
-    if (rowId != QString::number(id)) return;
+    // The file of chapter `id` receives only the row of chapter `id`.
+    return rowId == QString::number(id);
+}
+
+void TForm2::cacheShownChapter(int id) {
+    // Caching is a bonus: a file that cannot be written costs only the caching.
     const QString cache = reader::chapterCachePath(id);
     guarded(OnError::Silent, [&] {
         QDir().mkpath(QFileInfo(cache).path());

@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <mdbsql.h>
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -119,6 +121,33 @@ class MdbCursor final : public DbCursor {
     size_t row_ = 0;
 };
 
+// "select * from <table> where <column>='<text>'": the one statement the dictionary sends
+// (a doubled quote stands for one quote inside the text).
+struct TextLookup {
+    QByteArray table;
+    QByteArray column;
+    QString value;
+};
+
+std::optional<TextLookup> textLookup(const QString &sql) {
+    static const QRegularExpression shape(
+        QStringLiteral(
+            R"(^\s*select\s+\*\s+from\s+(\w+)\s+where\s+(\w+)\s*=\s*'((?:[^']|'')*)'\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = shape.match(sql);
+    if (!match.hasMatch()) return std::nullopt;
+    return TextLookup{match.captured(1).toUtf8(), match.captured(2).toUtf8(),
+                      match.captured(3).replace(QLatin1String("''"), QLatin1String("'"))};
+}
+
+bool isText(const MdbColumn &column) {
+    return column.col_type == MDB_TEXT || column.col_type == MDB_MEMO;
+}
+
+MdbColumn &columnAt(MdbTableDef *table, unsigned i) {
+    return *static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
+}
+
 class MdbSession final : public DbSession {
   public:
     explicit MdbSession(const QString &file) {
@@ -141,6 +170,8 @@ class MdbSession final : public DbSession {
 
     std::unique_ptr<DbCursor> open(const QString &sql) override {
         std::lock_guard lock(mdbLock());
+        if (const std::optional<TextLookup> lookup = textLookup(sql))
+            if (std::unique_ptr<DbCursor> rows = readLookup(*lookup)) return rows;
         const QByteArray text = sql.toUtf8();
         StderrCapture capture;
         MdbSQL *ran = mdb_sql_run_query(sql_, text.constData());
@@ -179,6 +210,54 @@ class MdbSession final : public DbSession {
     void execute(const QString &sql) override { open(sql); }
 
   private:
+    // A lookup of a text column, done here row by row instead of by the library's parser:
+    // that parser keeps a few hundred bytes of every WHERE clause for the life of the program
+    // and cannot take a quote inside a literal. Nothing when the column is not a text (the
+    // parser's own rules for numbers then hold) or the table has no such column.
+    std::unique_ptr<DbCursor> readLookup(const TextLookup &lookup) {
+        MdbHandle *mdb = sql_->mdb;
+        StderrCapture capture;
+        QByteArray tableName = lookup.table;
+        MdbTableDef *table = mdb_read_table_by_name(mdb, tableName.data(), MDB_TABLE);
+        if (!table) {
+            capture.finish();
+            throw DbError(QString::fromUtf8(lookup.table) +
+                          QStringLiteral(" is not a table in this database"));
+        }
+        const std::unique_ptr<MdbTableDef, void (*)(MdbTableDef *)> owner(table, mdb_free_tabledef);
+        mdb_read_columns(table);
+        mdb_rewind_table(table);
+        int key = -1;
+        QStringList names;
+        std::vector<bool> textColumns;
+        for (unsigned i = 0; i < table->num_cols; ++i) {
+            const MdbColumn &column = columnAt(table, i);
+            names << QString::fromUtf8(column.name);
+            textColumns.push_back(isText(column));
+            if (key < 0 && g_ascii_strcasecmp(column.name, lookup.column.constData()) == 0)
+                key = int(i);
+        }
+        if (key < 0 || !textColumns[size_t(key)]) {
+            capture.finish();
+            return nullptr;
+        }
+        std::vector<std::vector<char>> bound(table->num_cols, std::vector<char>(kBindSize));
+        for (unsigned i = 0; i < table->num_cols; ++i)
+            mdb_bind_column(table, int(i) + 1, bound[i].data(), nullptr);
+        std::vector<QStringList> rows;
+        // The library hands a NULL over as an empty text, so an empty text matches nothing.
+        while (!lookup.value.isEmpty() && mdb_fetch_row(table)) {
+            if (QString::fromUtf8(bound[size_t(key)].data()) != lookup.value) continue;
+            QStringList row;
+            for (const std::vector<char> &value : bound)
+                row << QString::fromUtf8(value.data());
+            rows.push_back(std::move(row));
+        }
+        capture.finish(); // warnings while reading rows are the library's own business
+        return std::make_unique<MdbCursor>(std::move(names), std::move(textColumns),
+                                           std::move(rows));
+    }
+
     bool isTextColumn(const char *name) const {
         const MdbTableDef *table = sql_->cur_table;
         for (unsigned i = 0; i < table->num_cols; ++i) {

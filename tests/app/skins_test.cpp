@@ -22,13 +22,25 @@
 #include <cmath>
 #include <gmock/gmock.h>
 #include <iostream>
-
-// A skin's name, so that a failing case says which skin it was.
-static void PrintTo(const QString &s, std::ostream *os) {
-    *os << s.toStdString();
-}
+#include <vector>
 
 namespace {
+
+// A skin as a test's parameter, printed by its name (a QString parameter prints as raw bytes).
+struct Skin {
+    QString name;
+};
+
+void PrintTo(const Skin &skin, std::ostream *os) {
+    *os << skin.name.toStdString();
+}
+
+std::vector<Skin> shippedSkins() {
+    std::vector<Skin> skins;
+    for (const QString &name : skinNames())
+        skins.push_back({name});
+    return skins;
+}
 
 // Disabled text must stay visible and look unlike enabled text.
 constexpr double kDisabledVisible = 2.5;
@@ -74,10 +86,10 @@ TEST(ShippedSkinsTest, TheSeventeenSkinsOfTheMenuEachWithALookOfItsOwn) {
 
 // Every text a skin draws, by the colours its file gives: each "…-text" colour on the colour
 // of the same name (or the window), the palette's pairs, the link colours of the status strip.
-class SkinPaletteTest : public ::testing::TestWithParam<QString> {};
+class SkinPaletteTest : public ::testing::TestWithParam<Skin> {};
 
 TEST_P(SkinPaletteTest, EveryTextReachesTheRatioAndDisabledTextLooksDisabled) {
-    const SkinFile skin = shippedSkin(GetParam());
+    const SkinFile skin = shippedSkin(GetParam().name);
     const auto &c = skin.colours;
     struct Pair {
         QString text, background;
@@ -133,20 +145,20 @@ TEST_P(SkinPaletteTest, EveryTextReachesTheRatioAndDisabledTextLooksDisabled) {
     // for any control that is no text).
     EXPECT_GE(contrastRatio(c["indicator"], c["window"]), 3.0);
     EXPECT_GE(contrastRatio(c["indicator"], c["base"]), 3.0);
-    std::cout << "[ contrast ] " << GetParam().toStdString() << ": least text contrast "
+    std::cout << "[ contrast ] " << GetParam().name.toStdString() << ": least text contrast "
               << QString::number(least, 'f', 2).toStdString() << ":1 (" << leastPair.toStdString()
               << "), " << pairs.size() << " pairs\n";
 }
 
-std::string skinTestName(const ::testing::TestParamInfo<QString> &info) {
-    QString name = info.param;
+std::string skinTestName(const ::testing::TestParamInfo<Skin> &info) {
+    QString name = info.param.name;
     return name.remove(' ').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Skins, SkinPaletteTest, ::testing::ValuesIn(skinNames()), skinTestName);
+INSTANTIATE_TEST_SUITE_P(Skins, SkinPaletteTest, ::testing::ValuesIn(shippedSkins()), skinTestName);
 
 // What the user sees, rendered offscreen in each skin and sampled.
-class SkinRenderingTest : public KelvaroTest, public ::testing::WithParamInterface<QString> {
+class SkinRenderingTest : public KelvaroTest, public ::testing::WithParamInterface<Skin> {
   protected:
     static void expectReadable(const InkSample &s, const std::string &what) {
         EXPECT_GE(s.ratio, kTextContrast) << what << ": " << describe(s);
@@ -166,7 +178,7 @@ class SkinRenderingTest : public KelvaroTest, public ::testing::WithParamInterfa
 };
 
 TEST_P(SkinRenderingTest, MessageBoxesAndStandardDialogsReadWell) {
-    useSkin(GetParam());
+    useSkin(GetParam().name);
 
     QMessageBox box(QMessageBox::Information, "Kelvaro", "没有找到【天地玄黄】 或 查找结束",
                     QMessageBox::Yes | QMessageBox::No);
@@ -221,10 +233,10 @@ TEST_P(SkinRenderingTest, TheMainWindowReadsWellAfterSwitchingToTheSkin) {
     // Chosen from the menu: every window already open takes the skin.
     QAction *item = nullptr;
     for (QAction *a : f.pf->actions())
-        if (a->text() == GetParam()) item = a;
+        if (a->text() == GetParam().name) item = a;
     ASSERT_NE(item, nullptr);
     item->trigger();
-    ASSERT_EQ(StyleManager::instance().activeStyle(), GetParam());
+    ASSERT_EQ(StyleManager::instance().activeStyle(), GetParam().name);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     // The menu bar, and a menu with an enabled, a disabled and a selected item.
@@ -285,7 +297,8 @@ TEST_P(SkinRenderingTest, TheMainWindowReadsWellAfterSwitchingToTheSkin) {
     expectReadable(sampleWidget(windows.Form3->Label1), "splash");
 }
 
-INSTANTIATE_TEST_SUITE_P(Skins, SkinRenderingTest, ::testing::ValuesIn(skinNames()), skinTestName);
+INSTANTIATE_TEST_SUITE_P(Skins, SkinRenderingTest, ::testing::ValuesIn(shippedSkins()),
+                         skinTestName);
 
 // Choosing skins from the menu, and the stored choice at start.
 class SkinMenuTest : public KelvaroTest {

@@ -112,6 +112,14 @@ TEST_F(AccessProviderTest, Jet3FileAnswersSelectsByName) {
         // Measured: a quoted number does not match an integer column (no error, no row).
         {"select * from FPdev where id='3'", {}},
         {"select id from FPdev where UserName='Carl-Eric Codere' ", {"3"}},
+        // The lookup of a text column is read row by row by the provider itself: names in any
+        // case, a doubled quote is one quote inside the text, no partial or case-blind match.
+        {"select * from FPdev where UserName='Carl-Eric Codere' ", {"3"}},
+        {"SELECT * FROM fpdev WHERE username = 'Carl-Eric Codere';", {"3"}},
+        {"select * from FPdev where UserName='O''Neil'", {}},
+        {"select * from FPdev where UserName='Carl-Eric' ", {}},
+        {"select * from FPdev where UserName='carl-eric codere' ", {}},
+        {"select * from FPdev where UserName='' ", {}},
         {"select id, UserName from FPdev where UserName like '%Mantione%'", {"4"}},
         {"select * from fpdev limit 2", {"1", "2"}},
         {"select * from FPdev where id>6", {"7", "8"}},
@@ -188,7 +196,7 @@ TEST_F(AccessProviderTest, EngineFailuresBecomeErrorsAndNothingReachesStderr) {
         const char *sql;
         const char *message;
     } cases[] = {
-        {"select * from FPdev where UserName='O''Neil'", "syntax error"},
+        {"select * from FPdev where UserName='O'Neil'", "syntax error"},
         {"select * from FPdev where UserName=\"x\"", "syntax error"},
         {"select * from kxzd where a='之' ", "kxzd is not a table"},
         {"select nosuch from FPdev", "Column nosuch not found"},
