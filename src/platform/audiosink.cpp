@@ -239,8 +239,8 @@ bool SoundOutput::playToServer() {
         pulse.iterate(100);
     }
 
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, std::uint32_t(sampleRate()), 1};
-    pulse.stream = pa_stream_new(pulse.context, "Kelvaro", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16NE, std::uint32_t(sampleRate()), 1};
+    pulse.stream = pa_stream_new(pulse.context, "Kelvaro", &format, nullptr);
     if (!pulse.stream) {
         reportNoServer(pa_strerror(pa_context_errno(pulse.context)));
         clearLoop();
@@ -248,7 +248,7 @@ bool SoundOutput::playToServer() {
     }
     pa_buffer_attr attr;
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(kServerBufferUsec, &spec));
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(kServerBufferUsec, &format));
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(-1);
