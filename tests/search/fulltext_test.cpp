@@ -7,6 +7,7 @@
 #include "search/gaojiso.h"
 #include "support/fixture.h"
 #include "support/richtext.h"
+#include "support/scanrun.h"
 #include "support/trees.h"
 
 #include <QAction>
@@ -164,18 +165,7 @@ class FullTextTest : public KelvaroTest {
     }
     // Runs the scan to its end on this thread; the progress lines go to `lines`.
     std::vector<qint64> scan(FullTextRequest r, QStringList *lines = nullptr) {
-        std::promise<void> ended;
-        std::atomic<bool> signalled{false};
-        FullTextScan scan(std::move(r), [] {});
-        scan.start();
-        QElapsedTimer clock;
-        clock.start();
-        while (!scan.finished() && clock.elapsed() < 20000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(scan.finished());
-        if (scan.error()) ADD_FAILURE() << errorText(scan.error()).toStdString();
-        if (lines) *lines = scan.takeProgress();
-        return scan.takeMatches();
+        return runScanToEnd(std::move(r), lines);
     }
 
     // Answers the search dialog of the next full-text search: the text, a scope button and

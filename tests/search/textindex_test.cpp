@@ -6,6 +6,7 @@
 #include "search/gaojiso.h"
 #include "search/textindex.h"
 #include "support/fixture.h"
+#include "support/scanrun.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -107,16 +108,7 @@ class TextIndexTest : public KelvaroTest {
     }
     // Runs a scan to its end; with `stats`, what it read.
     static std::vector<qint64> scan(FullTextRequest r, FullTextScan::Stats *stats = nullptr) {
-        FullTextScan scan(std::move(r), [] {});
-        scan.start();
-        QElapsedTimer clock;
-        clock.start();
-        while (!scan.finished() && clock.elapsed() < 20000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(scan.finished());
-        if (scan.error()) ADD_FAILURE() << errorText(scan.error()).toStdString();
-        if (stats) *stats = scan.stats();
-        return scan.takeMatches();
+        return runScanToEnd(std::move(r), nullptr, stats);
     }
     static std::vector<qint64> scanWithoutIndex(FullTextRequest r) {
         r.useIndex = false;
