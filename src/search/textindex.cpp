@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -602,6 +603,65 @@ void BatchStore::write(Batch &batch) {
     }
 }
 
+// The grams of one chapter seen so far, to add each to a batch once: a chapter repeats most
+// of its characters and pairs, and what is not added need not be sorted. Open addressing;
+// a slot belongs to the current chapter when its stamp is the chapter's.
+class ChapterGrams {
+  public:
+    ChapterGrams() { resize(size_t(1) << 14); }
+
+    void startChapter() {
+        count_ = 0;
+        if (++stamp_ == 0) { // after four billion chapters: clear the old stamps
+            std::fill(stamps_.begin(), stamps_.end(), 0);
+            stamp_ = 1;
+        }
+    }
+    // Whether `gram` is new in this chapter (it is remembered).
+    bool insert(quint64 gram) {
+        size_t i = slotOf(gram);
+        while (stamps_[i] == stamp_) {
+            if (keys_[i] == gram) return false;
+            i = (i + 1) & mask_;
+        }
+        stamps_[i] = stamp_;
+        keys_[i] = gram;
+        if (++count_ * 2 > keys_.size()) grow();
+        return true;
+    }
+
+  private:
+    size_t slotOf(quint64 gram) const {
+        return size_t((gram * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+    void resize(size_t size) {
+        keys_.assign(size, 0);
+        stamps_.assign(size, 0);
+        mask_ = size - 1;
+        shift_ = 64 - std::countr_zero(size);
+    }
+    // Twice the slots, keeping this chapter's grams.
+    void grow() {
+        std::vector<quint64> kept;
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (stamps_[i] == stamp_) kept.push_back(keys_[i]);
+        resize(keys_.size() * 2);
+        for (const quint64 gram : kept) {
+            size_t i = slotOf(gram);
+            while (stamps_[i] == stamp_)
+                i = (i + 1) & mask_;
+            stamps_[i] = stamp_;
+            keys_[i] = gram;
+        }
+    }
+
+    std::vector<quint64> keys_;
+    std::vector<quint32> stamps_;
+    quint32 stamp_ = 0;
+    size_t count_ = 0, mask_ = 0;
+    int shift_ = 0;
+};
+
 // Reads the bodies of one database in index order, adding their grams to batches that are
 // written out whenever the memory budget is reached. A full batch is sorted and written on a
 // thread of its own while the next one fills, so reading and sorting use both cores; memory
@@ -619,11 +679,15 @@ class Collector {
     void add(std::string_view body, quint32 doc) {
         if (!batch_->fits(doc, body.size())) handOver();
         Batch &batch = *batch_;
+        seen_.startChapter();
+        const auto addOnce = [&](quint64 gram) {
+            if (seen_.insert(gram)) batch.add(gram, doc);
+        };
         quint32 before = 0;
         bool any = false;
         forEachCharacter(body, [&](quint32 c) {
-            batch.add(singleGram(c), doc);
-            if (any) batch.add(pairGram(before, c), doc);
+            addOnce(singleGram(c));
+            if (any) addOnce(pairGram(before, c));
             before = c;
             any = true;
         });
@@ -656,6 +720,7 @@ class Collector {
 
     BatchStore &store_;
     ArrayPool &pool_;
+    ChapterGrams seen_;
     std::unique_ptr<Batch> batch_, writing_;
     std::thread writer_;
     std::exception_ptr error_;
