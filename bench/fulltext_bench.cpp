@@ -39,6 +39,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -158,9 +159,25 @@ GrepResult grep(const QString &needle) {
 
 struct ScanResult {
     double seconds = 0;
+    double cpuSeconds = 0; // of the whole process, all threads: what the load leaves aside
     size_t matches = 0;
     FullTextScan::Stats stats;
 };
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The machine's load over the last minute: the numbers mean little without it.
+double loadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
 
 FullTextRequest request(const QString &needle, bool byVolume, int threads) {
     Workspace &w = workspace();
@@ -179,12 +196,14 @@ FullTextRequest request(const QString &needle, bool byVolume, int threads) {
 ScanResult scan(FullTextRequest r) {
     ScanResult result;
     std::unique_ptr<FullTextScan> s;
+    const double cpuBefore = processCpuSeconds();
     result.seconds = secondsOf([&] {
         s = std::make_unique<FullTextScan>(std::move(r), [] {});
         s->start();
         while (!s->finished())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     });
+    result.cpuSeconds = processCpuSeconds() - cpuBefore;
     if (s->error()) qFatal("scan failed: %s", qPrintable(errorText(s->error())));
     result.matches = s->takeMatches().size();
     result.stats = s->stats();
@@ -196,6 +215,8 @@ void report(benchmark::State &state, const ScanResult &r) {
     state.counters["matches"] = double(r.matches);
     state.counters["GB"] = double(st.bytes[0] + st.bytes[1]) / 1e9;
     state.counters["GB/s"] = double(st.bytes[0] + st.bytes[1]) / 1e9 / r.seconds;
+    state.counters["cpu_s"] = r.cpuSeconds;
+    state.counters["load1"] = loadAverage();
     state.counters["plan_s"] = double(st.planNanos) / 1e9;
     state.counters["read1_cpu_s"] = double(st.readNanos[0]) / 1e9;
     state.counters["match1_cpu_s"] = double(st.matchNanos[0]) / 1e9;
@@ -282,6 +303,18 @@ void BM_SecondDatabase(benchmark::State &state) {
         state.counters["plain_copy_GB/s"] =
             double(decrypted.stats.bytes[1]) / 1e9 / decrypted.seconds;
         state.counters["decryption_share"] = 1.0 - decrypted.seconds / encrypted.seconds;
+        state.counters["plain_copy_cpu_s"] = decrypted.cpuSeconds;
+        // Body bytes per second of processor time, which the machine's load does not change.
+        state.counters["GB_per_cpu_s"] =
+            double(encrypted.stats.bytes[1]) / 1e9 / encrypted.cpuSeconds;
+        // The same run's baselines: the scan of the whole library (nearly all of it the plain
+        // kelva.dbx) and grep over the exported bodies.
+        const QString text = QString::fromUtf8(kRare);
+        const ScanResult whole = scan(request(text, false, 2));
+        const GrepResult g = grep(text);
+        state.counters["whole_library_GB/s"] =
+            double(whole.stats.bytes[0] + whole.stats.bytes[1]) / 1e9 / whole.seconds;
+        state.counters["grep_GB/s"] = double(w.exportBytes) / 1e9 / g.seconds;
     }
 }
 BENCHMARK(BM_SecondDatabase)->UseManualTime()->Iterations(1);

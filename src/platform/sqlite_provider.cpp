@@ -1,5 +1,7 @@
 #include "platform/sqlite_provider.h"
 
+#include "platform/page_cipher.h"
+
 #include <QFileInfo>
 #include <mutex>
 #include <sqlite3.h>
@@ -169,6 +171,7 @@ sqlite3 *openHandle(const QString &path, const QString &key, int flags, const ch
     };
     try {
         if (!key.isEmpty()) {
+            usePageCipher();
             // The engine encrypts a database it attaches by itself with the process-wide
             // default page size, not the page size of the file it works for. VACUUM attaches
             // one for its working copy, whose pages are then laid out in 4 KiB but encrypted

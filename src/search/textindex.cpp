@@ -12,12 +12,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace textindex {
 
@@ -245,6 +248,98 @@ class TableSource : public BatchSource {
     SqliteRows rows_;
 };
 
+// A flat array of 64-bit entries in memory of its own, in large pages where the system offers
+// them: sorting scatters entries over the whole array, and in small pages nearly every such
+// write would also miss the processor's cache of page addresses.
+class EntryArray {
+  public:
+    EntryArray() = default;
+    explicit EntryArray(size_t capacity) { grow(capacity); }
+    EntryArray(const EntryArray &) = delete;
+    EntryArray &operator=(const EntryArray &) = delete;
+    EntryArray(EntryArray &&other) noexcept { swap(other); }
+    EntryArray &operator=(EntryArray &&other) noexcept {
+        EntryArray(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~EntryArray() {
+        if (data_) munmap(data_, bytesFor(capacity_));
+    }
+    void swap(EntryArray &other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+
+    quint64 *begin() { return data_; }
+    quint64 *end() { return data_ + size_; }
+    const quint64 *begin() const { return data_; }
+    const quint64 *end() const { return data_ + size_; }
+    quint64 operator[](size_t i) const { return data_[i]; }
+    quint64 &operator[](size_t i) { return data_[i]; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    bool allocated() const { return data_ != nullptr; }
+    void clear() { size_ = 0; }
+    void resize(size_t size) {
+        if (size > capacity_) grow(std::max(size, capacity_ * 2));
+        size_ = size;
+    }
+    void push_back(quint64 value) {
+        if (size_ == capacity_) grow(std::max<size_t>(capacity_ * 2, 1 << 16));
+        data_[size_++] = value;
+    }
+
+  private:
+    static constexpr size_t kLargePage = size_t(2) << 20;
+    static size_t bytesFor(size_t capacity) {
+        return (capacity * sizeof(quint64) + kLargePage - 1) / kLargePage * kLargePage;
+    }
+    void grow(size_t capacity) {
+        const size_t bytes = bytesFor(capacity);
+        void *p = data_ ? mremap(data_, bytesFor(capacity_), bytes, MREMAP_MAYMOVE)
+                        : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                               -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        madvise(p, bytes, MADV_HUGEPAGE); // only advice: small pages work too
+        data_ = static_cast<quint64 *>(p);
+        capacity_ = bytes / sizeof(quint64);
+    }
+
+    quint64 *data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+// The arrays of the batches, used again from batch to batch: memory the system hands out
+// afresh must first be cleared page by page, which cost as much as the sorting itself.
+class ArrayPool {
+  public:
+    explicit ArrayPool(size_t capacity) : capacity_(capacity) {}
+    EntryArray take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                EntryArray array = std::move(free_.back());
+                free_.pop_back();
+                return array;
+            }
+        }
+        return EntryArray(capacity_);
+    }
+    void give(EntryArray array) {
+        if (!array.allocated()) return;
+        array.clear();
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(array));
+    }
+    size_t capacity() const { return capacity_; }
+
+  private:
+    const size_t capacity_;
+    std::mutex mutex_;
+    std::vector<EntryArray> free_;
+};
+
 // The grams of one batch of chapters as (gram << 20) | chapter within the batch, sorted at the
 // end into lists: per gram, the chapters in increasing order as varints, the first as it is,
 // each next one as the step from the one before. Sorting one flat array in a few passes keeps
@@ -253,7 +348,13 @@ class Batch {
   public:
     static constexpr int kDocBits = 20;
 
-    explicit Batch(qint64 budget) : capacity_(size_t(std::max<qint64>(budget / 16, 1))) {}
+    // Entries a batch holds for `budget` bytes: its array and the sort's copy take half each.
+    static size_t capacityFor(qint64 budget) { return size_t(std::max<qint64>(budget / 16, 1)); }
+
+    explicit Batch(ArrayPool &pool) : pool_(pool), capacity_(pool.capacity()) {}
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+    ~Batch() { pool_.give(std::move(entries_)); }
 
     // Whether a chapter of `bytes` bytes still fits (its first chapter always does).
     bool fits(quint32 doc, size_t bytes) const {
@@ -263,7 +364,7 @@ class Batch {
     void add(quint64 gram, quint32 doc) {
         if (entries_.empty()) {
             firstDoc_ = doc;
-            entries_.reserve(capacity_);
+            if (!entries_.allocated()) entries_ = pool_.take();
         }
         entries_.push_back((gram << kDocBits) | (doc - firstDoc_));
     }
@@ -288,18 +389,22 @@ class Batch {
             sink.put(gram, count, last, bytes);
         }
         sink.close();
+        pool_.give(std::move(entries_));
         entries_ = {};
     }
 
   private:
     // Least significant digit first, 11 bits at a time; a digit that is the same in every
-    // entry costs no pass.
+    // entry costs no pass. Chapters are added in increasing order and each pass keeps the
+    // order of equal digits, so sorting by the gram bits alone leaves every gram's chapters
+    // in order: four passes instead of six.
     void sortEntries() {
         constexpr int kBits = 11;
         constexpr size_t kBuckets = size_t(1) << kBits;
-        std::vector<quint64> other(entries_.size());
+        EntryArray other = pool_.take();
+        other.resize(entries_.size());
         std::vector<size_t> counts(kBuckets);
-        for (int shift = 0; shift < 64; shift += kBits) {
+        for (int shift = kDocBits; shift < 64; shift += kBits) {
             std::fill(counts.begin(), counts.end(), 0);
             for (const quint64 e : entries_)
                 ++counts[(e >> shift) & (kBuckets - 1)];
@@ -311,11 +416,13 @@ class Batch {
                 other[counts[(e >> shift) & (kBuckets - 1)]++] = e;
             entries_.swap(other);
         }
+        pool_.give(std::move(other));
     }
 
+    ArrayPool &pool_;
     size_t capacity_;
     quint32 firstDoc_ = 0;
-    std::vector<quint64> entries_;
+    EntryArray entries_;
 };
 
 // One batch read back list by list.
@@ -496,31 +603,127 @@ void BatchStore::write(Batch &batch) {
     }
 }
 
+// The grams of one chapter seen so far, to add each to a batch once: a chapter repeats most
+// of its characters and pairs, and what is not added need not be sorted. Open addressing;
+// a slot belongs to the current chapter when its stamp is the chapter's.
+class ChapterGrams {
+  public:
+    ChapterGrams() { resize(size_t(1) << 14); }
+
+    void startChapter() {
+        count_ = 0;
+        if (++stamp_ == 0) { // after four billion chapters: clear the old stamps
+            std::fill(stamps_.begin(), stamps_.end(), 0);
+            stamp_ = 1;
+        }
+    }
+    // Whether `gram` is new in this chapter (it is remembered).
+    bool insert(quint64 gram) {
+        size_t i = slotOf(gram);
+        while (stamps_[i] == stamp_) {
+            if (keys_[i] == gram) return false;
+            i = (i + 1) & mask_;
+        }
+        stamps_[i] = stamp_;
+        keys_[i] = gram;
+        if (++count_ * 2 > keys_.size()) grow();
+        return true;
+    }
+
+  private:
+    size_t slotOf(quint64 gram) const {
+        return size_t((gram * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+    void resize(size_t size) {
+        keys_.assign(size, 0);
+        stamps_.assign(size, 0);
+        mask_ = size - 1;
+        shift_ = 64 - std::countr_zero(size);
+    }
+    // Twice the slots, keeping this chapter's grams.
+    void grow() {
+        std::vector<quint64> kept;
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (stamps_[i] == stamp_) kept.push_back(keys_[i]);
+        resize(keys_.size() * 2);
+        for (const quint64 gram : kept) {
+            size_t i = slotOf(gram);
+            while (stamps_[i] == stamp_)
+                i = (i + 1) & mask_;
+            stamps_[i] = stamp_;
+            keys_[i] = gram;
+        }
+    }
+
+    std::vector<quint64> keys_;
+    std::vector<quint32> stamps_;
+    quint32 stamp_ = 0;
+    size_t count_ = 0, mask_ = 0;
+    int shift_ = 0;
+};
+
 // Reads the bodies of one database in index order, adding their grams to batches that are
-// written out whenever the memory budget is reached.
+// written out whenever the memory budget is reached. A full batch is sorted and written on a
+// thread of its own while the next one fills, so reading and sorting use both cores; memory
+// is then at most one and a half budgets (the batch filling, the one sorting and its copy).
 class Collector {
   public:
-    Collector(BatchStore &store, qint64 budget) : store_(store), batch_(budget) {}
+    Collector(BatchStore &store, ArrayPool &pool)
+        : store_(store), pool_(pool), batch_(std::make_unique<Batch>(pool)) {}
+    Collector(const Collector &) = delete;
+    Collector &operator=(const Collector &) = delete;
+    ~Collector() {
+        if (writer_.joinable()) writer_.join();
+    }
 
     void add(std::string_view body, quint32 doc) {
-        if (!batch_.fits(doc, body.size())) store_.write(batch_);
+        if (!batch_->fits(doc, body.size())) handOver();
+        Batch &batch = *batch_;
+        seen_.startChapter();
+        const auto addOnce = [&](quint64 gram) {
+            if (seen_.insert(gram)) batch.add(gram, doc);
+        };
         quint32 before = 0;
         bool any = false;
         forEachCharacter(body, [&](quint32 c) {
-            batch_.add(singleGram(c), doc);
-            if (any) batch_.add(pairGram(before, c), doc);
+            addOnce(singleGram(c));
+            if (any) addOnce(pairGram(before, c));
             before = c;
             any = true;
         });
     }
 
     void finish() {
-        if (!batch_.empty() || store_.count() == 0) store_.write(batch_);
+        wait();
+        if (!batch_->empty() || store_.count() == 0) store_.write(*batch_);
     }
 
   private:
+    // Starts writing the full batch (after the one before it) and begins a new one.
+    void handOver() {
+        wait();
+        writing_ = std::exchange(batch_, std::make_unique<Batch>(pool_));
+        writer_ = std::thread([this] {
+            try {
+                store_.write(*writing_);
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        });
+    }
+    // Waits for the batch being written; its error, if any, is thrown here.
+    void wait() {
+        if (writer_.joinable()) writer_.join();
+        writing_.reset();
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
     BatchStore &store_;
-    Batch batch_;
+    ArrayPool &pool_;
+    ChapterGrams seen_;
+    std::unique_ptr<Batch> batch_, writing_;
+    std::thread writer_;
+    std::exception_ptr error_;
 };
 
 QList<int> bodyTables(SqliteReader &reader) {
@@ -577,12 +780,13 @@ BuildStats build(const DatabaseFile &first, const DatabaseFile &second, const QS
     BatchStore first1(work.path(), QStringLiteral("first"), first.key);
     BatchStore second1(work.path(), QStringLiteral("second"), second.key);
     BatchStore *stores[2] = {&first1, &second1};
+    auto pool = std::make_unique<ArrayPool>(Batch::capacityFor(options.memoryBudget));
     // kelva.dbx: its body tables by number, each in id order.
     {
         SqliteReader reader(first.path, first.key);
         const QList<int> tables = bodyTables(reader);
         progress.startPhase(QStringLiteral("indexing kelva.dbx"), stamps[0].size);
-        Collector collector(first1, options.memoryBudget);
+        Collector collector(first1, *pool);
         index.begin();
         SqliteBulkStatement doc(
             index, QStringLiteral("INSERT INTO docs1(doc,tbl,id,bid) VALUES (?1,?2,?3,?4)"));
@@ -620,7 +824,7 @@ BuildStats build(const DatabaseFile &first, const DatabaseFile &second, const QS
     {
         SqliteReader reader(second.path, second.key);
         progress.startPhase(QStringLiteral("indexing kelva2.dbx"), stamps[1].size);
-        Collector collector(second1, options.memoryBudget);
+        Collector collector(second1, *pool);
         index.begin();
         SqliteBulkStatement doc(
             index, QStringLiteral("INSERT INTO docs2(doc,id,bid,fl1,fl2) VALUES (?1,?2,?3,?4,?5)"));
@@ -644,6 +848,7 @@ BuildStats build(const DatabaseFile &first, const DatabaseFile &second, const QS
         stats.bytes[1] = read;
         progress.step(stamps[1].size);
     }
+    pool.reset();
     // The lists, merged from the batches.
     stats.batches = first1.count() + second1.count();
     progress.startPhase(QStringLiteral("writing the full-text index"),

@@ -31,7 +31,8 @@ QString pathBeside(const QString &textDatabasePath);
 struct BuildOptions {
     // About how much memory a batch of chapters' grams may take (with the room to sort them)
     // before it goes to a temporary file of its own in the index's folder; the lists are
-    // merged from those files at the end.
+    // merged from those files at the end. The next batch fills while one is written, so the
+    // build takes up to one and a half times this.
     qint64 memoryBudget = qint64(900) << 20;
 };
 

@@ -211,6 +211,27 @@ TEST_F(TextIndexTest, KnownAnswers) {
     EXPECT_FALSE(inFirst(QString::fromUtf8("\xef\xbf\xbd"))); // the replacement character
 }
 
+// A chapter with tens of thousands of different characters and pairs, more than the table
+// that keeps each chapter's grams once starts with: none may be lost when it grows.
+TEST_F(TextIndexTest, AChapterOfManyDifferentCharactersKeepsThemAll) {
+    QString body;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 12000; ++c)
+        body += QString::fromUcs4(&c, 1);
+    body += body.left(3000); // and repeats
+    library->addChapter(50, 1, QStringLiteral("卷50"), 3, "诗部", "诗集", body);
+    buildIndex();
+    for (const QString &needle :
+         {body.mid(0, 1), body.mid(5000, 1), body.mid(11999, 1), body.mid(8191, 2),
+          body.mid(11998, 2), body.mid(11999, 2), body.mid(7000, 4), body.mid(2999, 1)}) {
+        SCOPED_TRACE(needle.toStdString());
+        const FullTextRequest r = request(needle, {}, false, false);
+        const auto found = textindex::find(r);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, scanWithoutIndex(r));
+        EXPECT_NE(std::find(found->begin(), found->end(), 50), found->end());
+    }
+}
+
 TEST_F(TextIndexTest, AStaleOrMissingIndexIsNotUsed) {
     const FullTextRequest r = request("之", {}, false, false);
     EXPECT_FALSE(textindex::find(r).has_value()); // none yet
