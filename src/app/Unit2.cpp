@@ -19,11 +19,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -310,28 +308,19 @@ void TForm2::bindControls() {
         guarded(OnError::Report, [&] { TreeViewbExpanding(node); });
     };
     // The tree clicks guard their own bodies: their errors end silently from any caller.
-    connect(TreeViewa, &QTreeWidget::itemClicked, this, [this] { TreeViewaClick(); });
-    connect(TreeViewb, &QTreeWidget::itemClicked, this, [this] { TreeViewbClick(); });
-    const auto hookTree = [this](TTreeView *tree, void (TForm2::*keyUp)(int),
+    connect(TreeViewa, &TTreeView::Click, this, [this] { TreeViewaClick(); });
+    connect(TreeViewb, &TTreeView::Click, this, [this] { TreeViewbClick(); });
+    const auto bindTree = [this](TTreeView *tree, void (TForm2::*keyUp)(int),
                                  void (TForm2::*mouseDown)(Qt::MouseButton, const QPoint &)) {
-        new EventHook(tree, QEvent::KeyRelease, [this, keyUp](QEvent *e) {
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            guarded(OnError::Report, [&] { (this->*keyUp)(key); });
-            return false;
-        });
-        new EventHook(tree->viewport(), QEvent::MouseButtonPress, [this, mouseDown](QEvent *e) {
-            const auto *m = static_cast<QMouseEvent *>(e);
-            const Qt::MouseButton button = m->button();
-            const QPoint pos = m->position().toPoint();
-            // After the view's own handling, so the node under the pointer is already current.
-            QTimer::singleShot(0, this, [this, mouseDown, button, pos] {
-                guarded(OnError::Report, [&] { (this->*mouseDown)(button, pos); });
-            });
-            return false;
-        });
+        connect(tree, &TTreeView::KeyUp, this,
+                [this, keyUp](int key) { guarded(OnError::Report, [&] { (this->*keyUp)(key); }); });
+        connect(tree, &TTreeView::MouseDown, this,
+                [this, mouseDown](Qt::MouseButton button, const QPoint &pos) {
+                    guarded(OnError::Report, [&] { (this->*mouseDown)(button, pos); });
+                });
     };
-    hookTree(TreeViewa, &TForm2::TreeViewaKeyUp, &TForm2::TreeViewaMouseDown);
-    hookTree(TreeViewb, &TForm2::TreeViewbKeyUp, &TForm2::TreeViewbMouseDown);
+    bindTree(TreeViewa, &TForm2::TreeViewaKeyUp, &TForm2::TreeViewaMouseDown);
+    bindTree(TreeViewb, &TForm2::TreeViewbKeyUp, &TForm2::TreeViewbMouseDown);
 
     connect(rc, &TRichEdit::Change, this,
             [this] { guarded(OnError::Report, [this] { rcChange(); }); });
@@ -340,11 +329,9 @@ void TForm2::bindControls() {
     });
     rc->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(rc, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu2->popup(rc->viewport()->mapToGlobal(p)); });
-    new EventHook(rc->viewport(), QEvent::MouseButtonRelease, [this](QEvent *) {
-        QTimer::singleShot(0, this, [this] { guarded(OnError::Silent, [this] { rcMouseUp(); }); });
-        return false;
-    });
+            [this](const QPoint &p) { PopupMenu2->popup(rc->mapToGlobal(p)); });
+    connect(rc, &TRichEdit::MouseUp, this,
+            [this] { guarded(OnError::Silent, [this] { rcMouseUp(); }); });
     jsedit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(jsedit, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(jsedit->viewport()->mapToGlobal(p)); });
@@ -538,9 +525,7 @@ void TForm2::closeEvent(QCloseEvent *event) {
 
 int TForm2::readerLeastWidth() const {
     const QFontMetrics metrics(rc->DefaultFont());
-    return kReaderLeastCharacters * metrics.horizontalAdvance(QChar(0x4E2D)) +
-           rc->verticalScrollBar()->sizeHint().width() + 2 * rc->frameWidth() +
-           2 * int(rc->document()->documentMargin());
+    return kReaderLeastCharacters * metrics.horizontalAdvance(QChar(0x4E2D)) + rc->NonTextWidth();
 }
 
 void TForm2::Splitter3Moved() {

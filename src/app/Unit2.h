@@ -157,7 +157,7 @@ class TForm2 : public QMainWindow {
     // The reader keeps room for this many characters a line when the catalogue pane widens.
     static constexpr int kReaderLeastCharacters = 10;
     int readerLeastWidth() const;
-    void N23Click();
+    void N23Click(); // 文件编辑 › 退出程序
     QString welcometext() const;
 
     // ---- background connect of the online edition ----
@@ -191,12 +191,12 @@ class TForm2 : public QMainWindow {
 
     // ---- display preferences ----
     void rcChange();
-    void N33Click();
-    void N37Click();
-    void N35Click();
-    void N36Click();
-    void N76Click();
-    void N75Click();
+    void N33Click(); // 软件设置 › 字体设置
+    void N37Click(); // 软件设置 › 背景色设置
+    void N35Click(); // 软件设置 › 隐藏字典栏
+    void N36Click(); // 软件设置 › 隐藏目录栏
+    void N76Click(); // 软件设置 › 安装正黑字体
+    void N75Click(); // 软件设置 › 恢复默认设置
 
     // ---- skins ----
     void loadskin(const QString &name);
@@ -204,31 +204,31 @@ class TForm2 : public QMainWindow {
     void changepf(QAction *sender);
 
     // ---- tree commands and find ----
-    void N71Click();
-    void N25Click();
-    void N21Click();
-    void N86Click();
+    void N71Click(); // 文件编辑 › 浏览全部
+    void N25Click(); // 繁简转换 › 查看原文
+    void N21Click(); // tree menu: 关闭节点
+    void N86Click(); // tree menu: 复制节点
     void Label3Click();
     void StaticText1Click();
     void TreeViewaKeyUp(int key);
     void TreeViewbKeyUp(int key);
     void TreeViewaMouseDown(Qt::MouseButton button, const QPoint &pos);
     void TreeViewbMouseDown(Qt::MouseButton button, const QPoint &pos);
-    void N54Click();
-    void N14Click();
+    void N54Click(); // 文件编辑 › 文中查找
+    void N14Click(); // reader menu: 文中查找
     void FindDialog1Find();
 
     // ---- dictionaries ----
     // Shows the dictionary entry of `zi` (normally one character) in the pane.
     void chazi(const QString &zi);
-    void N11Click();
-    void N80Click();
-    void N12Click();
-    void N83Click();
-    void N84Click();
-    void N7Click();
-    void N8Click();
-    void N13Click();
+    void N11Click(); // 字典词典 › 查古文字典
+    void N80Click(); // 字典词典 › 查康熙字典
+    void N12Click(); // 字典词典 › 查新华字典
+    void N83Click(); // 字典词典 › 选字查询设置 › 古文字典+新华字典
+    void N84Click(); // 字典词典 › 选字查询设置 › 古文字典+康熙字典
+    void N7Click();  // dictionary pane menu: 查汉字
+    void N8Click();  // dictionary pane menu: 查词语
+    void N13Click(); // 字典词典 › 查汉语词典
     void jseditDblClick();
     void rcMouseUp();
 
@@ -241,48 +241,48 @@ class TForm2 : public QMainWindow {
     void cancelFullText();
     // For tests: runs on a scan thread before each part of a full-text scan is read.
     std::function<void()> fullTextBeforePart;
-    void X1Click();
-    void Y1Click();
-    void Z1Click();
-    void N16Click();
-    void N17Click();
-    void N18Click();
-    void N31Click();
-    void N78Click();
-    void N19Click();
+    void X1Click();  // 高级检索 › 查作品集名称
+    void Y1Click();  // 高级检索 › 查编纂者姓名
+    void Z1Click();  // 高级检索 › 查卷章节标题
+    void N16Click(); // reader menu: 查作品
+    void N17Click(); // reader menu: 查作者
+    void N18Click(); // reader menu: 查卷标
+    void N31Click(); // 高级检索 › 查内容(全文检索)
+    void N78Click(); // 高级检索 › 不检索[佛道]部分
+    void N19Click(); // reader menu: 全文检索
 
     // ---- text tools ----
-    void N26Click();
-    void N27Click();
-    void N70Click();
-    void N47Click();
-    void N48Click();
-    void N57Click();
-    void N58Click();
-    void N59Click();
-    void N50Click();
-    void N61Click();
-    void N52Click();
-    void N53Click();
-    void MP1Click();
-    void N41Click();
-    void N113Click();
-    void N114Click();
-    void N42Click();
-    void N2Click();
-    void N3Click();
-    void N6Click();
-    void C1Click();
-    void A1Click();
+    void N26Click();  // 繁简转换 › 转为繁体
+    void N27Click();  // 繁简转换 › 转为简体
+    void N70Click();  // 繁简转换 › 转换工具
+    void N47Click();  // 朗读功能 › 朗读全文
+    void N48Click();  // 朗读功能 › 朗读所选
+    void N57Click();  // 朗读功能 › 停止朗读
+    void N58Click();  // 朗读功能 › 暂停朗读
+    void N59Click();  // 朗读功能 › 继续朗读
+    void N50Click();  // 朗读功能 › 语音引擎设置
+    void N61Click();  // 朗读功能 › 不能发音修复
+    void N52Click();  // reader menu: 朗读全文
+    void N53Click();  // reader menu: 朗读所选
+    void MP1Click();  // 朗读功能 › 全文导成MP3
+    void N41Click();  // 文件编辑 › 复制全文
+    void N113Click(); // 文件编辑 › 导出全文
+    void N114Click(); // tree menu: 导出全文
+    void N42Click();  // 文件编辑 › 打印全文
+    void N2Click();   // reader menu: 复制
+    void N3Click();   // reader menu: 全选
+    void N6Click();   // reader menu: 复制全文
+    void C1Click();   // dictionary pane menu: 复制
+    void A1Click();   // dictionary pane menu: 全选
 
     // ---- bookmarks and last read ----
     void setbookmark();
     void gotomark(QAction *sender);
-    void N90Click();
-    void N91Click();
-    void N93Click();
-    void N94Click();
-    void lastseeClick();
+    void N90Click();     // 书签管理 › 添加书签
+    void N91Click();     // 书签管理 › 删除书签
+    void N93Click();     // 书签管理 › 清空书签
+    void N94Click();     // reader menu: 加入书签
+    void lastseeClick(); // 书签管理 › 末次浏览
     // Stores the chapter shown last, its caret and the last search text (the exit work).
     void savelastread();
     // Also stores them when the desktop session ends (logout, shutdown).
@@ -291,38 +291,38 @@ class TForm2 : public QMainWindow {
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     // ---- web links and update check ----
-    void N87Click();
-    void N118Click();
-    void N119Click();
-    void N120Click();
-    void N124Click();
-    void N125Click();
-    void N130Click();
-    void PDF1Click();
-    void N132Click();
-    void N99Click();
-    void N100Click();
-    void N101Click();
-    void N102Click();
-    void N104Click();
-    void N106Click();
-    void N107Click();
-    void N108Click();
-    void N109Click();
-    void N110Click();
-    void N112Click();
-    void N64Click();
-    void N65Click();
-    void N121Click();
-    void N69Click();
-    void N73Click();
-    void N40Click();
-    void N96Click();
-    void N45Click();
-    void N67Click();
-    void N43Click();
-    void N62Click();
-    void N5Click();
+    void N87Click();  // 字典词典 › 《新华字典》
+    void N118Click(); // 字典词典 › 《汉语大词典》
+    void N119Click(); // 字典词典 › 《成语词典》
+    void N120Click(); // 字典词典 › 《康熙字典》
+    void N124Click(); // 字典词典 › 《说文解字》
+    void N125Click(); // 字典词典 › 《异体字字典》
+    void N130Click(); // 四库全书 › 图片版
+    void PDF1Click(); // 四库全书 › 影印版
+    void N132Click(); // 四库全书 › 文字版
+    void N99Click();  // 四库全书 › 影印古籍 › 经部
+    void N100Click(); // 四库全书 › 影印古籍 › 史部
+    void N101Click(); // 四库全书 › 影印古籍 › 子部
+    void N102Click(); // 四库全书 › 影印古籍 › 集部
+    void N104Click(); // 四库全书 › 影印古籍 › 四库之外
+    void N106Click(); // 网盘搜索 › 搜 百度网盘
+    void N107Click(); // 网盘搜索 › 搜 115 网盘
+    void N108Click(); // 网盘搜索 › 搜 新浪微盘
+    void N109Click(); // 网盘搜索 › 搜 华为网盘
+    void N110Click(); // 网盘搜索 › 搜 城通网盘
+    void N112Click(); // 网盘搜索 › 网盘搜索首页
+    void N64Click();  // 上传纠错 › 上传书籍
+    void N65Click();  // 上传纠错 › 纠错当前卷
+    void N121Click(); // 上传纠错 › 写评论心得
+    void N69Click();  // 上传纠错 › 反馈好建议
+    void N73Click();  // 上传纠错 › 支持下作者
+    void N40Click();  // 关于软件 › 关于Kelvaro
+    void N96Click();  // 关于软件 › 常见问题诊断
+    void N45Click();  // 关于软件 › 检查最新版本
+    void N67Click();  // 关于软件 › 查看更新日志
+    void N43Click();  // 关于软件 › 访问官方网站
+    void N62Click();  // 关于软件 › 访问官方论坛
+    void N5Click();   // reader menu: 联网查看
     void Label1Click();
     void lwtxtClick();
     void rcURLClick(const QString &url);

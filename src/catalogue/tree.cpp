@@ -12,8 +12,8 @@ const QString kBookPlaceholder = QStringLiteral("loading..");
 
 // Book nodes from the rows of a wxlb-shaped result: one-chapter books are leaves that carry
 // their only chapter's id, others carry the book id and a placeholder child.
-QList<QTreeWidgetItem *> bookNodes(TUniQuery &query) {
-    QList<QTreeWidgetItem *> books;
+QList<TTreeNode *> bookNodes(TUniQuery &query) {
+    QList<TTreeNode *> books;
     if (query.Eof()) return books;
     // Columns looked up once, not per row: a result may hold tens of thousands of books.
     const TField id = query.FieldByName(QStringLiteral("id"));
@@ -41,7 +41,7 @@ QList<QTreeWidgetItem *> bookNodes(TUniQuery &query) {
 
 // Chapter nodes under `book` from a zjlist-shaped result; marks the book loaded when any.
 void addChapters(TTreeView *tree, TTreeNode *book, TUniQuery &query) {
-    QList<QTreeWidgetItem *> chapters;
+    QList<TTreeNode *> chapters;
     if (!query.Eof()) {
         const TField id = query.FieldByName(QStringLiteral("id"));
         const TField zj = query.FieldByName(QStringLiteral("zj"));

@@ -32,10 +32,8 @@ void treeMouseDown(TTreeView *tree, QMenu *menu, Qt::MouseButton button, const Q
     if (button != Qt::RightButton) return;
     TTreeNode *selected = tree->Selected();
     if (!selected || selected->Level() == 0) return;
-    auto *under = static_cast<TTreeNode *>(tree->itemAt(pos));
-    tree->SetSelected(under);
-    if (!under) tree->clearSelection();
-    menu->popup(tree->viewport()->mapToGlobal(pos));
+    tree->SetSelected(tree->NodeAt(pos));
+    menu->popup(tree->mapToGlobal(pos));
 }
 
 } // namespace

@@ -12,11 +12,14 @@
 #include <QPalette>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -113,18 +116,70 @@ class SelectionMimeData : public QMimeData {
 
 } // namespace
 
-TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent) {
-    setReadOnly(true);
-    setAcceptRichText(false);
-    setUndoRedoEnabled(false);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
-                            Qt::LinksAccessibleByMouse);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+// The Qt text edit inside: it tells its owner of presses on links, of mouse releases and of
+// font changes, and copies what the owner says a copy holds.
+class TRichEdit::Pane : public QTextEdit {
+  public:
+    explicit Pane(TRichEdit *owner) : QTextEdit(owner), owner_(owner) {}
+
+  protected:
+    bool viewportEvent(QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto *m = static_cast<QMouseEvent *>(event);
+            const QString link =
+                owner_->autoURLDetect_ ? anchorAt(m->position().toPoint()) : QString();
+            if (!link.isEmpty()) emit owner_->URLClick(link, m->button());
+        }
+        const bool handled = QTextEdit::viewportEvent(event);
+        if (event->type() == QEvent::MouseButtonRelease) emit owner_->MouseUp();
+        return handled;
+    }
+    void changeEvent(QEvent *event) override {
+        QTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange) owner_->keepDefaultFont();
+    }
+    // The copy puts plain text, HTML and RTF of the selection on the clipboard, each made
+    // when a program asks for it.
+    QMimeData *createMimeDataFromSelection() const override {
+        return new SelectionMimeData(owner_->ContentCopy(true));
+    }
+
+  private:
+    TRichEdit *owner_;
+};
+
+TRichEdit::TRichEdit(QWidget *parent) : QWidget(parent), pane_(new Pane(this)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pane_);
+    setFocusProxy(pane_);
+    // A right click is this widget's to handle, as its context menu policy says.
+    pane_->setContextMenuPolicy(Qt::NoContextMenu);
+    pane_->setReadOnly(true);
+    pane_->setAcceptRichText(false);
+    pane_->setUndoRedoEnabled(false);
+    pane_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                   Qt::LinksAccessibleByMouse);
+    pane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The design colours: the system's text colour on white, which a dark skin's light text
     // colour would not reach.
     backgroundColor_ = Qt::white;
     textColor_ = bodyTextOn(QApplication::palette().color(QPalette::Text), backgroundColor_);
     updateColours();
+}
+
+TRichEdit::~TRichEdit() = default;
+
+QTextDocument *TRichEdit::document() const {
+    return pane_->document();
+}
+
+QTextCursor TRichEdit::textCursor() const {
+    return pane_->textCursor();
+}
+
+void TRichEdit::setTextCursor(const QTextCursor &cursor) {
+    pane_->setTextCursor(cursor);
 }
 
 // ---- text ----
@@ -136,7 +191,7 @@ QString TRichEdit::Text() const {
 void TRichEdit::SetText(const QString &text) {
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    // Through the document, not QTextEdit::setPlainText: that one gives the whole new text
+    // Through the document, not the text edit's setPlainText: that one gives the whole new text
     // the character format found at the old caret (a red mark would colour the next chapter).
     parkCaret();
     document()->setPlainText(plain);
@@ -169,6 +224,14 @@ void TRichEdit::textWasSet() {
 }
 
 // ---- selection and caret ----
+
+void TRichEdit::SelectAll() {
+    pane_->selectAll();
+}
+
+void TRichEdit::ScrollCaret() {
+    pane_->ensureCursorVisible();
+}
 
 int TRichEdit::SelStart() const {
     return textCursor().selectionStart();
@@ -225,13 +288,13 @@ int TRichEdit::FindText(const QString &what, int start, int length, bool caseSen
 void TRichEdit::SetSelColor(const QColor &color) {
     QTextCharFormat format;
     format.setForeground(color);
-    mergeCurrentCharFormat(format);
+    pane_->mergeCurrentCharFormat(format);
 }
 
 void TRichEdit::SetSelSize(int points) {
     QTextCharFormat format;
     format.setFontPointSize(points);
-    mergeCurrentCharFormat(format);
+    pane_->mergeCurrentCharFormat(format);
 }
 
 void TRichEdit::FormatRanges(const std::vector<std::pair<int, int>> &ranges,
@@ -305,16 +368,21 @@ QColor TRichEdit::MarkColor() const {
 
 void TRichEdit::SetDefaultFont(const QFont &font) {
     defaultFont_ = font;
-    setFont(font);
+    pane_->setFont(font);
     document()->setDefaultFont(font);
 }
 
 void TRichEdit::changeEvent(QEvent *event) {
-    QTextEdit::changeEvent(event);
+    QWidget::changeEvent(event);
+    // A font given to the pane as a whole is the text edit's; its own style sheet would keep
+    // the text edit from inheriting it.
+    if (event->type() == QEvent::FontChange) pane_->setFont(font());
+}
+
+void TRichEdit::keepDefaultFont() {
     // The text edit hands every new widget font to its document; a style sheet's font must
     // not replace the reader's chosen one.
-    if (event->type() == QEvent::FontChange && defaultFont_ &&
-        document()->defaultFont() != *defaultFont_)
+    if (defaultFont_ && document()->defaultFont() != *defaultFont_)
         document()->setDefaultFont(*defaultFont_);
 }
 
@@ -333,14 +401,15 @@ void TRichEdit::SetBackgroundColor(const QColor &color) {
 }
 
 void TRichEdit::updateColours() {
-    // The pane's own sheet wins over the application's skin; the palette follows for code
-    // that reads it.
-    setStyleSheet(QStringLiteral("TRichEdit { color: %1; background-color: %2; }")
+    // This widget's own sheet wins over the application's skin, for the text edit inside as
+    // well; the palettes follow for code that reads them.
+    setStyleSheet(QStringLiteral("TRichEdit, QTextEdit { color: %1; background-color: %2; }")
                       .arg(cssColor(textColor_), cssColor(backgroundColor_)));
     QPalette p = palette();
     p.setColor(QPalette::Text, textColor_);
     p.setColor(QPalette::Base, backgroundColor_);
     setPalette(p);
+    pane_->setPalette(p);
 }
 
 // ---- web links ----
@@ -380,17 +449,15 @@ void TRichEdit::detectLinks() {
     c.endEditBlock();
 }
 
-QString TRichEdit::LinkAt(const QPoint &viewportPos) const {
-    return autoURLDetect_ ? anchorAt(viewportPos) : QString();
+QString TRichEdit::LinkAt(const QPoint &pos) const {
+    return autoURLDetect_ ? pane_->anchorAt(pane_->viewport()->mapFrom(this, pos)) : QString();
 }
 
-bool TRichEdit::viewportEvent(QEvent *event) {
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *m = static_cast<QMouseEvent *>(event);
-        const QString link = LinkAt(m->position().toPoint());
-        if (!link.isEmpty()) emit URLClick(link, m->button());
-    }
-    return QTextEdit::viewportEvent(event);
+// ---- layout ----
+
+int TRichEdit::NonTextWidth() const {
+    return pane_->verticalScrollBar()->sizeHint().width() + 2 * pane_->frameWidth() +
+           2 * int(document()->documentMargin());
 }
 
 // ---- what leaves the pane ----
@@ -440,8 +507,8 @@ void TRichEdit::Print(QPrinter &printer) const {
     printDocument(*ContentCopy(false), printer);
 }
 
-QMimeData *TRichEdit::createMimeDataFromSelection() const {
-    return new SelectionMimeData(ContentCopy(true));
+void TRichEdit::CopySelection() {
+    if (textCursor().hasSelection()) pane_->copy();
 }
 
 // ---- RTF ----

@@ -1,22 +1,27 @@
 // Read-only rich-text pane: plain text in and out, positions and selections counted the way
 // the pane counts them (a line break is one position), formatting of the selection and of
-// many ranges at once, the pane's own font and colours, web links, RTF load and save.
+// many ranges at once, the pane's own font and colours, web links, RTF load and save. The Qt
+// text edit inside is its own: text set around these functions would miss the change
+// notification, the links and the caret rules.
 #pragma once
 
 #include <QColor>
 #include <QTextCharFormat>
-#include <QTextEdit>
+#include <QWidget>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class QPrinter;
+class QTextCursor;
+class QTextDocument;
 
-class TRichEdit : public QTextEdit {
+class TRichEdit : public QWidget {
     Q_OBJECT
   public:
     explicit TRichEdit(QWidget *parent = nullptr);
+    ~TRichEdit() override;
 
     // ---- text ----
     // Whole text; line breaks come back as "\n", one position each.
@@ -37,7 +42,8 @@ class TRichEdit : public QTextEdit {
     // Replaces the selection with `text`, which takes the formatting of the selection's first
     // character; the caret ends after it.
     void ReplaceSel(const QString &text);
-    void ScrollCaret() { ensureCursorVisible(); }
+    void SelectAll();
+    void ScrollCaret();
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
 
     // ---- finding ----
@@ -82,8 +88,12 @@ class TRichEdit : public QTextEdit {
     // mouse button on one raises URLClick with the address as written.
     void SetAutoURLDetect(bool on);
     bool AutoURLDetect() const { return autoURLDetect_; }
-    // The link at a point of the viewport; empty when there is none.
-    QString LinkAt(const QPoint &viewportPos) const;
+    // The link at a point of the pane (this widget's coordinates); empty when there is none.
+    QString LinkAt(const QPoint &pos) const;
+
+    // ---- layout ----
+    // The width the pane takes beside its text: frame, scroll bar and the document's margins.
+    int NonTextWidth() const;
 
     // ---- what leaves the pane: clipboard, export, print ----
     // The whole content, or the selection, as a document of its own that looks as the pane
@@ -95,6 +105,8 @@ class TRichEdit : public QTextEdit {
     QString ExportHtml() const;
     // Prints the whole content, laid out over each page's printable area.
     void Print(QPrinter &printer) const;
+    // Puts the selection on the clipboard as plain text, HTML and RTF; nothing without one.
+    void CopySelection();
 
     // ---- RTF ----
     // The document as it is (the chapter cache keeps text free of the pane's own font, so a
@@ -111,23 +123,28 @@ class TRichEdit : public QTextEdit {
     // The text was set, cleared, loaded or replaced (formatting alone does not count).
     void Change();
     void URLClick(const QString &url, Qt::MouseButton button);
+    // A mouse button was released over the text, after the pane's own handling: the selection
+    // it made is final.
+    void MouseUp();
 
   protected:
-    // The copy puts plain text, HTML and RTF of the selection on the clipboard, each made when
-    // a program asks for it.
-    QMimeData *createMimeDataFromSelection() const override;
-    bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
   private:
+    class Pane;
+    QTextDocument *document() const;
+    QTextCursor textCursor() const;
+    void setTextCursor(const QTextCursor &cursor);
     bool replaceRanges(QTextCursor &cursor, const QString &text,
                        const std::vector<std::pair<int, int>> &ranges, const QString &replacement,
                        const QTextCharFormat &format);
     void parkCaret();
     void textWasSet();
+    void keepDefaultFont();
     void detectLinks();
     void updateColours();
 
+    Pane *pane_;
     QColor textColor_;
     QColor backgroundColor_;
     std::optional<QFont> defaultFont_; // set by SetDefaultFont; until then the widget's font

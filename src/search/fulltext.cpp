@@ -60,7 +60,7 @@ class FullTextRun : public QObject {
                 item->setEnabled(false);
             }
         qApp->installEventFilter(this);
-        clicks_ = connect(f_.TreeViewb, &QTreeWidget::itemClicked, this, [this] { cancel(); });
+        clicks_ = connect(f_.TreeViewb, &TTreeView::Click, this, [this] { cancel(); });
     }
     ~FullTextRun() override {
         qApp->removeEventFilter(this);
@@ -151,7 +151,7 @@ void TForm2::N31Click() {
     TreeViewb->SetVisible(true);
     TreeViewa->SetVisible(false);
     addProgressNode(TreeViewb, kScanning);
-    TreeViewb->Root(0)->setToolTip(0, kScanningStatus);
+    TreeViewb->Root(0)->SetHint(kScanningStatus);
     const QString previousStatus = lwtxt->text();
     lwtxt->setText(kScanningStatus);
 

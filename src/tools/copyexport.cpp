@@ -14,8 +14,8 @@
 
 // "复制全文" of the main menu: the whole text selected and copied with its formatting.
 void TForm2::N41Click() {
-    rc->selectAll();
-    rc->copy();
+    rc->SelectAll();
+    rc->CopySelection();
 }
 
 // "导出全文": the whole content to a file, plain text or RTF by the name's extension.
@@ -49,11 +49,11 @@ void TForm2::N42Click() {
 
 // "复制(&C)" of the reader: the selection with its formatting; nothing without one.
 void TForm2::N2Click() {
-    if (rc->textCursor().hasSelection()) rc->copy();
+    rc->CopySelection();
 }
 
 void TForm2::N3Click() {
-    rc->selectAll();
+    rc->SelectAll();
 }
 
 // "复制全文" of the reader's menu: the title and the plain text; the selection stays.

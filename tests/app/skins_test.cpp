@@ -262,9 +262,9 @@ TEST_P(SkinRenderingTest, TheMainWindowReadsWellAfterSwitchingToTheSkin) {
     f.pf->close();
 
     // The catalogue tree, its frame's caption, "检索结果" and the dictionary pane.
-    expectReadable(
-        sampleIn(f.TreeViewa->viewport(), f.TreeViewa->visualItemRect(f.TreeViewa->Root(0))),
-        "catalogue tree");
+    expectReadable(sampleIn(treeWidget(*f.TreeViewa).viewport(),
+                            treeWidget(*f.TreeViewa).visualItemRect(f.TreeViewa->Root(0))),
+                   "catalogue tree");
     const QFontMetrics metrics(f.GroupBox1->font());
     expectReadable(sampleIn(f.GroupBox1, QRect(0, 0, metrics.horizontalAdvance("浏览全部") + 20,
                                                metrics.height())),
@@ -276,16 +276,18 @@ TEST_P(SkinRenderingTest, TheMainWindowReadsWellAfterSwitchingToTheSkin) {
     // The reader: the welcome text and its marked passages, then a chapter.
     f.rc->SetText(f.welcometext());
     f.jialanse();
-    expectReadable(sampleIn(f.rc->viewport(), QRect(0, 0, f.rc->viewport()->width(), 60)),
-                   "reader");
+    expectReadable(
+        sampleIn(textEdit(*f.rc).viewport(), QRect(0, 0, textEdit(*f.rc).viewport()->width(), 60)),
+        "reader");
     const int marked = int(f.rc->Text().indexOf("2万种"));
     EXPECT_GE(contrastRatio(colorAt(*f.rc, marked), f.rc->BackgroundColor()), kTextContrast);
     EXPECT_GE(colourDistance(colorAt(*f.rc, marked), colorAt(*f.rc, 0)), 80)
         << "marked passages look like the rest: " << colorAt(*f.rc, marked).name().toStdString()
         << " and " << colorAt(*f.rc, 0).name().toStdString();
     f.chazz(1, 11);
-    expectReadable(sampleIn(f.rc->viewport(), QRect(0, 0, f.rc->viewport()->width(), 40)),
-                   "chapter text");
+    expectReadable(
+        sampleIn(textEdit(*f.rc).viewport(), QRect(0, 0, textEdit(*f.rc).viewport()->width(), 40)),
+        "chapter text");
 
     // The status strip, in each colour its status line takes.
     expectReadable(sampleWidget(f.Label1), "Kelvaro官网");

@@ -134,7 +134,7 @@ TEST_F(StartupTest, DraggingTheCatalogueWideLeavesTheReaderAReadableLine) {
     const int character = QFontMetrics(f.rc->DefaultFont()).horizontalAdvance(QChar(0x4E2D));
     const auto check = [&](int dictionary) {
         EXPECT_EQ(f.Panel2->width(), dictionary);
-        EXPECT_GE(f.rc->viewport()->width(), TForm2::kReaderLeastCharacters * character)
+        EXPECT_GE(textEdit(*f.rc).viewport()->width(), TForm2::kReaderLeastCharacters * character)
             << "reader " << f.rc->width() << " px, right-hand area " << f.Panel5->width();
         EXPECT_EQ(f.size(), size);
     };

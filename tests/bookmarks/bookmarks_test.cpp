@@ -1,4 +1,5 @@
 #include "bookmarks/bookmark_fixture.h"
+#include "support/richtext.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -153,7 +154,7 @@ TEST_F(BookmarkTest, ABookmarkOpensAfterARestartOnTheSameCharacter) {
     EXPECT_EQ(g.rc->Text().mid(120, 3), shownVolumeOne().mid(120, 3));
     EXPECT_EQ(g.GroupBox2->title(), "甲　卷一");
     EXPECT_EQ(g.curchapterid, 12345);
-    EXPECT_EQ(g.focusWidget(), g.TreeViewa); // the reader had it first, then the tree
+    EXPECT_TRUE(keyboardIn(g, g.TreeViewa)); // the reader had it first, then the tree
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -169,9 +170,9 @@ TEST_F(BookmarkTest, TheCaretIsScrolledIntoView) {
     ASSERT_TRUE(openBookmark(g, 12347));
     QApplication::processEvents(); // laid out as on screen
     EXPECT_EQ(g.rc->SelStart(), caret);
-    EXPECT_GT(g.rc->verticalScrollBar()->value(), 0);
-    EXPECT_TRUE(g.rc->viewport()->rect().contains(g.rc->cursorRect()))
-        << g.rc->cursorRect().y() << " in " << g.rc->viewport()->height();
+    EXPECT_GT(textEdit(*g.rc).verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(textEdit(*g.rc).viewport()->rect().contains(textEdit(*g.rc).cursorRect()))
+        << textEdit(*g.rc).cursorRect().y() << " in " << textEdit(*g.rc).viewport()->height();
 }
 
 // Bookmarks as stored rows, for the cases the catalogue no longer matches.
@@ -277,7 +278,7 @@ TEST_F(BookmarkTest, WithTheResultTreeInFrontOnlyTheReaderChanges) {
     EXPECT_EQ(f.rc->Text(), "乙下正文");
     EXPECT_EQ(f.rc->SelStart(), 1);
     EXPECT_EQ(selectedPath(f), QStringList({"集部", "别集", "乙", "下"}));
-    EXPECT_EQ(f.focusWidget(), f.rc);
+    EXPECT_TRUE(keyboardIn(f, f.rc));
 }
 
 TEST_F(BookmarkTest, ErrorsWhileOpeningEndItSilently) {

@@ -54,7 +54,7 @@ TEST_F(LastReadTest, TheChapterReadLastReopensAfterTwoRestarts) {
     EXPECT_EQ(h.rc->Text(), shownVolumeOne());
     EXPECT_EQ(h.rc->SelStart(), 300);
     EXPECT_EQ(h.rc->Text().mid(300, 2), shownVolumeOne().mid(300, 2));
-    EXPECT_EQ(h.focusWidget(), h.TreeViewa);
+    EXPECT_TRUE(keyboardIn(h, h.TreeViewa));
     // The item that did it is gone again.
     EXPECT_EQ(h.menu("N89")->actions().size(), itemsBefore);
     EXPECT_EQ(h.findChild<QAction *>("lastsee12345"), nullptr);

@@ -65,7 +65,7 @@ TEST_F(FindTextTest, FindNextWalksThroughTheOccurrencesReddeningEachThenSaysItIs
         f.FindDialog1->findNextButton()->click();
         EXPECT_EQ(f.rc->SelStart(), expected[step]);
         EXPECT_EQ(f.rc->SelLength(), 1);
-        EXPECT_EQ(f.focusWidget(), f.rc);
+        EXPECT_TRUE(keyboardIn(f, f.rc));
     }
     for (int pos : expected)
         EXPECT_EQ(colorAt(*f.rc, pos), kRed) << pos; // all stay red

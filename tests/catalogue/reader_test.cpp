@@ -234,7 +234,7 @@ TEST_F(ReaderTest, AfterAFullTextSearchEveryOccurrenceIsRedAndTheFirstSelected) 
     EXPECT_EQ(f.rc->SelStart(), first);
     EXPECT_EQ(f.rc->SelLength(), 1);
     EXPECT_EQ(f.GroupBox2->title(), "论语" + kSep + "学而");
-    EXPECT_EQ(f.focusWidget(), f.TreeViewb); // the keyboard stays with the result tree
+    EXPECT_TRUE(keyboardIn(f, f.TreeViewb)); // the keyboard stays with the result tree
 
     // After "浏览全部" no marking: the next chapter shows no trace of the red marks.
     f.N71Click();

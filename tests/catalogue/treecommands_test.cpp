@@ -36,24 +36,24 @@ class TreeCommandsTest : public KelvaroTest {
     }
     static void key(TTreeView *tree, int k) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
-        QApplication::sendEvent(tree, &press);
+        QApplication::sendEvent(&treeWidget(*tree), &press);
         QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
-        QApplication::sendEvent(tree, &release);
+        QApplication::sendEvent(&treeWidget(*tree), &release);
     }
     // A press of `button` on the tree at `pos`, then what the press started.
     static void press(TTreeView *tree, const QPoint &pos,
                       Qt::MouseButton button = Qt::RightButton) {
-        const QPoint global = tree->viewport()->mapToGlobal(pos);
+        const QPoint global = treeWidget(*tree).viewport()->mapToGlobal(pos);
         QMouseEvent down(QEvent::MouseButtonPress, pos, global, button, button, Qt::NoModifier);
-        QApplication::sendEvent(tree->viewport(), &down);
+        QApplication::sendEvent(treeWidget(*tree).viewport(), &down);
         QMouseEvent up(QEvent::MouseButtonRelease, pos, global, button, Qt::NoButton,
                        Qt::NoModifier);
-        QApplication::sendEvent(tree->viewport(), &up);
+        QApplication::sendEvent(treeWidget(*tree).viewport(), &up);
         QApplication::processEvents();
     }
     static QPoint at(TTreeView *tree, TTreeNode *node) {
-        tree->scrollToItem(node);
-        return tree->visualItemRect(node).center();
+        treeWidget(*tree).scrollToItem(node);
+        return treeWidget(*tree).visualItemRect(node).center();
     }
     std::unique_ptr<TestLibrary> library;
 };
@@ -143,13 +143,13 @@ TEST_F(TreeCommandsTest, RightButtonOnEmptySpaceEmptiesTheSelectionAndTheMenuThe
     f.TreeViewa->Root(3)->Expand();
     TTreeNode *yi = bookNode(f, "乙");
     f.TreeViewa->SetSelected(yi);
-    const QPoint below(10, f.TreeViewa->viewport()->height() - 3);
-    ASSERT_EQ(f.TreeViewa->itemAt(below), nullptr);
+    const QPoint below(10, treeWidget(*f.TreeViewa).viewport()->height() - 3);
+    ASSERT_EQ(treeWidget(*f.TreeViewa).itemAt(below), nullptr);
     QApplication::clipboard()->setText("剪贴板原有");
     press(f.TreeViewa, below);
     EXPECT_TRUE(f.PopupMenu4->isVisible());
     EXPECT_EQ(f.TreeViewa->Selected(), nullptr);
-    EXPECT_TRUE(f.TreeViewa->selectedItems().isEmpty());
+    EXPECT_TRUE(treeWidget(*f.TreeViewa).selectedItems().isEmpty());
     f.PopupMenu4->hide();
     f.action("N21")->trigger();
     f.action("N86")->trigger();

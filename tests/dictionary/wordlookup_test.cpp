@@ -1,4 +1,5 @@
 #include "dictionary/dictionary_fixture.h"
+#include "support/richtext.h"
 
 using namespace dictionary;
 
@@ -81,9 +82,9 @@ TEST_F(WordLookupTest, SelectionLookupSwallowsDatabaseErrors) {
     f.jsedit->SetText(kOld);
     selectInReader(f, "天下");
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
-                        f.rc->viewport()->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(f.rc->viewport(), &release);
+                        textEdit(*f.rc).viewport()->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(textEdit(*f.rc).viewport(), &release);
     QApplication::processEvents();
     EXPECT_EQ(f.jsedit->Text(), kOld);
     EXPECT_TRUE(dialogs.messages.isEmpty());

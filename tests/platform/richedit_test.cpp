@@ -110,8 +110,8 @@ TEST(RichEditTest, ManyRangesInATextLaidOutToItsEndAreFormattedAndLaidOutAgain) 
     rc.SetText(text);
     rc.Select(rc.TextLength(), 0); // lays the whole text out
     rc.Select(0, 0);
-    const QSizeF page = rc.document()->pageSize();
-    const qreal height = rc.document()->documentLayout()->documentSize().height();
+    const QSizeF page = textEdit(rc).document()->pageSize();
+    const qreal height = textEdit(rc).document()->documentLayout()->documentSize().height();
     std::vector<std::pair<int, int>> ranges;
     for (int i = 0; i < 400; ++i)
         ranges.emplace_back(i * 9 + 5, 1); // every 之
@@ -120,15 +120,16 @@ TEST(RichEditTest, ManyRangesInATextLaidOutToItsEndAreFormattedAndLaidOutAgain) 
     mark.setFontPointSize(16);
     rc.ReplaceRanges(ranges, "之", mark);
     EXPECT_EQ(rc.Text().toStdString(), text.toStdString());
-    EXPECT_EQ(rc.document()->pageSize(), page);
+    EXPECT_EQ(textEdit(rc).document()->pageSize(), page);
     for (int pos : {5, 14, 399 * 9 + 5}) {
         EXPECT_EQ(colorAt(rc, pos), kRed) << pos;
         EXPECT_EQ(sizeAt(rc, pos), 16) << pos;
     }
     EXPECT_EQ(colorAt(rc, 4), rc.TextColor());
     rc.Select(rc.TextLength(), 0);
-    EXPECT_GT(rc.document()->documentLayout()->documentSize().height(), height); // larger marks
-    EXPECT_GT(rc.cursorRect().bottom(), 0);
+    EXPECT_GT(textEdit(rc).document()->documentLayout()->documentSize().height(),
+              height); // larger marks
+    EXPECT_GT(textEdit(rc).cursorRect().bottom(), 0);
 }
 
 TEST(RichEditTest, FontAndColoursSurviveNewTextAndTheApplicationSkin) {
@@ -157,9 +158,9 @@ TEST(RichEditTest, FontAndColoursSurviveNewTextAndTheApplicationSkin) {
 }
 
 QPoint pointOf(TRichEdit &rc, int pos) {
-    QTextCursor c(rc.document());
+    QTextCursor c(textEdit(rc).document());
     c.setPosition(pos);
-    return rc.cursorRect(c).center() + QPoint(3, 0);
+    return textEdit(rc).cursorRect(c).center() + QPoint(3, 0);
 }
 
 TEST(RichEditTest, AddressesBecomeLinksThatAnyMouseButtonClicks) {
@@ -185,12 +186,13 @@ TEST(RichEditTest, AddressesBecomeLinksThatAnyMouseButtonClicks) {
     });
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         const QPoint at = pointOf(rc, second + 2);
-        QMouseEvent press(QEvent::MouseButtonPress, at, rc.viewport()->mapToGlobal(at), button,
-                          button, Qt::NoModifier);
-        QApplication::sendEvent(rc.viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, rc.viewport()->mapToGlobal(at), button,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(rc.viewport(), &release);
+        QMouseEvent press(QEvent::MouseButtonPress, at, textEdit(rc).viewport()->mapToGlobal(at),
+                          button, button, Qt::NoModifier);
+        QApplication::sendEvent(textEdit(rc).viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at,
+                            textEdit(rc).viewport()->mapToGlobal(at), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(textEdit(rc).viewport(), &release);
     }
     ASSERT_EQ(clicks.size(), 3);
     EXPECT_EQ(clicks[0].first, "www.abc.example");
@@ -198,9 +200,9 @@ TEST(RichEditTest, AddressesBecomeLinksThatAnyMouseButtonClicks) {
     EXPECT_EQ(clicks[2].second, Qt::MiddleButton);
 
     const QPoint plain = pointOf(rc, 1);
-    QMouseEvent press(QEvent::MouseButtonPress, plain, rc.viewport()->mapToGlobal(plain),
+    QMouseEvent press(QEvent::MouseButtonPress, plain, textEdit(rc).viewport()->mapToGlobal(plain),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(rc.viewport(), &press);
+    QApplication::sendEvent(textEdit(rc).viewport(), &press);
     EXPECT_EQ(clicks.size(), 3); // plain text is no link
 }
 

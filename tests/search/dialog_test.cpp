@@ -190,7 +190,7 @@ TEST_F(SearchDialogTest, ScopeFollowsTheSelectedNodeOfEitherTree) {
         SCOPED_TRACE(c.name);
         f.TreeViewa->SetVisible(true);
         f.TreeViewb->SetVisible(false);
-        f.TreeViewa->setCurrentItem(nullptr);
+        f.TreeViewa->SetSelected(nullptr);
         if (!c.catalogue.isEmpty()) {
             TTreeNode *a = catalogueNode(f, c.catalogue);
             ASSERT_NE(a, nullptr);
@@ -201,7 +201,7 @@ TEST_F(SearchDialogTest, ScopeFollowsTheSelectedNodeOfEitherTree) {
                 showResults(f, "0", "0");
             else
                 showResults(f, "12,13,14,21,31", "601,602,604,801");
-            f.TreeViewb->setCurrentItem(nullptr);
+            f.TreeViewb->SetSelected(nullptr);
             if (!c.resultBook.isEmpty()) {
                 TTreeNode *b = resultNode(f, c.resultBook, c.resultChapter);
                 ASSERT_NE(b, nullptr);

@@ -39,6 +39,12 @@ class KelvaroTest : public ::testing::Test {
             ASSERT_TRUE(QFile::copy(shipped.filePath(name), file(QStringLiteral("style/") + name)));
     }
 
+    // Whether the window's keyboard focus is in `widget` (or in a part of it).
+    static bool keyboardIn(const QWidget &window, const QWidget *widget) {
+        const QWidget *focus = window.focusWidget();
+        return focus && (focus == widget || widget->isAncestorOf(focus));
+    }
+
     QString file(const QString &name) const { return QDir(dir.path()).filePath(name); }
     QString settingsPath() const { return file(QStringLiteral("Kelvaro.ini")); }
 

@@ -6,10 +6,16 @@
 #include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
+
+// The Qt text edit inside the pane: its document as laid out, and what the user points at.
+inline QTextEdit &textEdit(const TRichEdit &rc) {
+    return *rc.findChild<QTextEdit *>();
+}
 
 // The format of the character at `pos` (a cursor reports the character before it).
 inline QTextCharFormat formatAt(const TRichEdit &rc, int pos) {
-    QTextCursor c(rc.document());
+    QTextCursor c(textEdit(rc).document());
     c.setPosition(pos + 1);
     return c.charFormat();
 }
@@ -31,7 +37,7 @@ inline double sizeAt(const TRichEdit &rc, int pos) {
 inline QColor paintedBackground(TRichEdit &rc) {
     rc.resize(300, 200);
     rc.ensurePolished();
-    const QImage image = rc.viewport()->grab().toImage();
+    const QImage image = textEdit(rc).viewport()->grab().toImage();
     return image.pixelColor(image.width() - 5, image.height() - 5);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/treeview.h"
 
 #include <QString>
+#include <QTreeWidget>
 
 // The sub-category node `name` of the section `section` in the catalogue tree.
 inline TTreeNode *subcategoryNode(TForm2 &f, const QString &section, const QString &name) {
@@ -28,5 +29,10 @@ inline TTreeNode *childNode(TTreeNode *parent, const QString &text) {
 // Selects the node and clicks it, through the tree's own click binding.
 inline void clickNode(TTreeView *tree, TTreeNode *node) {
     tree->SetSelected(node);
-    emit tree->itemClicked(node, 0);
+    emit tree->Click(node);
+}
+
+// The Qt view inside a tree: what the user points at and types into.
+inline QTreeWidget &treeWidget(TTreeView &tree) {
+    return *tree.findChild<QTreeWidget *>();
 }

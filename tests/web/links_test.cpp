@@ -2,6 +2,7 @@
 #include "platform/widgets.h"
 #include "support/clicks.h"
 #include "support/fixture.h"
+#include "support/richtext.h"
 #include "support/trees.h"
 #include "web/weblinks.h"
 
@@ -267,12 +268,12 @@ TEST_F(LinksTest, ALinkInTheReaderOpensWithAnyButton) {
     const int at = int(text.indexOf("https://product.test"));
     ASSERT_GE(at, 0);
     f.rc->Select(at + 3, 0);
-    f.rc->ensureCursorVisible();
-    const QPointF point = f.rc->cursorRect().center();
+    f.rc->ScrollCaret();
+    const QPointF point = textEdit(*f.rc).cursorRect().center();
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(int(button));
         shell.opened.clear();
-        clickWidget(f.rc->viewport(), button, point);
+        clickWidget(textEdit(*f.rc).viewport(), button, point);
         ASSERT_EQ(shell.opened.size(), 1);
         EXPECT_EQ(shell.opened[0].verb, "");
         EXPECT_EQ(shell.opened[0].target, "https://product.test");
@@ -280,7 +281,7 @@ TEST_F(LinksTest, ALinkInTheReaderOpensWithAnyButton) {
     // Plain text is no link.
     shell.opened.clear();
     f.rc->Select(2, 0);
-    clickWidget(f.rc->viewport(), Qt::LeftButton, f.rc->cursorRect().center());
+    clickWidget(textEdit(*f.rc).viewport(), Qt::LeftButton, textEdit(*f.rc).cursorRect().center());
     EXPECT_TRUE(shell.opened.isEmpty());
 }
 
