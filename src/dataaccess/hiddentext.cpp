@@ -45,29 +45,3 @@ QString unhidetext(const QString &hidden, const QString &key) {
             pairs[i - 1], pairs[i], key[qsizetype((i - 1) % std::size_t(key.size()))].unicode()))));
     return out;
 }
-
-QString hidetext(const QString &plain, const QString &key, int seed) {
-    requireKey(key);
-    int prev = seed & 0xFF;
-    QString hidden = QStringLiteral("%1").arg(prev, 2, 16, QLatin1Char('0')).toUpper();
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        const char16_t k = key[i % key.size()].unicode();
-        const int code = plain[i].unicode();
-        // The c = cur ^ k that gives `code`: c - prev when prev < c, c + 255 - prev otherwise.
-        // Both may fit (then the first is taken); with a key character of 256 or more, cur
-        // must still be one byte, which only some codes allow.
-        int cur = -1;
-        for (const int c : {prev + code, prev + code - 255})
-            if (c >= 0 && (c ^ k) <= 0xFF && plainCode(prev, c ^ k, k) == code) {
-                cur = c ^ k;
-                break;
-            }
-        if (cur < 0)
-            throw HiddenTextError("hidden text: character " + std::to_string(i + 1) + " (U+" +
-                                  QString::number(code, 16).toUpper().toStdString() +
-                                  ") cannot be hidden with this key");
-        hidden += QStringLiteral("%1").arg(cur, 2, 16, QLatin1Char('0')).toUpper();
-        prev = cur;
-    }
-    return hidden;
-}

@@ -8,8 +8,7 @@
 // The key text every stored hidden value is made with.
 inline const QString kHiddenTextKey = QStringLiteral("tqwnmze");
 
-// A hidden text that is not pairs of hexadecimal digits, an empty key, or a plain text that
-// cannot be hidden with the key.
+// A hidden text that is not pairs of hexadecimal digits, or an empty key.
 struct HiddenTextError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
@@ -19,10 +18,3 @@ struct HiddenTextError : std::invalid_argument {
 // HiddenTextError unless `hidden` is pairs of hexadecimal digits (either case, no sign, no
 // spaces) and `key` is not empty.
 QString unhidetext(const QString &hidden, const QString &key);
-
-// The inverse: a hidden text, in upper-case digits, that unhidetext turns back into `plain`
-// with the same key. `seed` is the first pair's value (its low byte). With a key of characters
-// below 256, such as the program's own, every text of characters 1 to 255 can be hidden; a
-// wider key reaches only characters near its own codes. Throws HiddenTextError for a
-// character the key cannot reach after the pair before it, and for an empty key.
-QString hidetext(const QString &plain, const QString &key, int seed = 0x5A);

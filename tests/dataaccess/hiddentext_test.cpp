@@ -1,5 +1,6 @@
 #include "dataaccess/configuration.h"
 #include "dataaccess/hiddentext.h"
+#include "support/hidetext.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -120,31 +121,28 @@ TEST(HiddenTextTest, EveryCodeRoundTripsOrIsRefusedForNarrowAndWideKeys) {
     EXPECT_EQ(hidetext(QStringLiteral("之"), QStringLiteral("之"), 0), QStringLiteral("0000"));
 }
 
-TEST(HiddenTextTest, EveryConfiguredValueUnhidesToItsLength) {
+TEST(HiddenTextTest, TheConfiguredValuesUnhideToTheKnownKeysAndCredentials) {
+    // The library files are encrypted with these keys and the server's account has these
+    // credentials: the stored hidden texts must give exactly them.
     const Configuration config;
     struct Case {
         const char *name;
         QString hidden;
         QString plain;
-        int length;
+        const char *known;
     } cases[] = {
-        {"key 1", config.hiddenKey1, config.key1(), 17},
-        {"key 2", config.hiddenKey2, config.key2(), 15},
-        {"user", config.hiddenUser, config.serverUser(), 11},
-        {"password", config.hiddenPassword, config.serverPassword(), 17},
-        {"database", config.hiddenDatabase, config.serverDatabase(), 7},
+        {"key 1", config.hiddenKey1, config.key1(), "Kelvaro-Wxlb-2026"},
+        {"key 2", config.hiddenKey2, config.key2(), "Kelvaro-Text-26"},
+        {"user", config.hiddenUser, config.serverUser(), "kelvaro_rdr"},
+        {"password", config.hiddenPassword, config.serverPassword(), "Kv-Reader-Pass-26"},
+        {"database", config.hiddenDatabase, config.serverDatabase(), "kelvaro"},
     };
     const QRegularExpression hex(QStringLiteral("^([0-9A-F]{2})+$"));
-    // Printable ASCII without quotes or backslashes: safe as a key text, user name and password.
-    const QRegularExpression plain(QStringLiteral("^[!#-&(-\\[\\]-~]+$"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(hex.match(c.hidden).hasMatch()) << c.hidden.toStdString();
-        EXPECT_EQ(c.plain.size(), c.length);
-        EXPECT_EQ(c.plain, unhidetext(c.hidden, kHiddenTextKey));
-        EXPECT_TRUE(plain.match(c.plain).hasMatch()) << c.plain.toStdString();
+        EXPECT_EQ(c.plain, QString::fromLatin1(c.known));
     }
-    EXPECT_NE(config.key1(), config.key2());
 }
 
 } // namespace

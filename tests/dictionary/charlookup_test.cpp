@@ -4,31 +4,29 @@
 #include <QApplication>
 #include <QTextBlock>
 
-using namespace dictionary;
-
 namespace {
 
 class CharLookupTest : public DictionaryTest {};
 
 TEST_F(CharLookupTest, ChaziShowsTheModernOrTheKangxiForm) {
     const QString old = kOld;
-    const QString kx = QStringLiteral("\r\n\r\n");
+    const QString kx = QStringLiteral("\n\n");
     struct Case {
         const char *name;
         bool kangxi;
         QString zi;
         QString pane;
     } cases[] = {
-        {"modern with a detailed explanation", false, "之", modernEntry(zhi)},
-        {"modern, blank detailed explanation", false, "乎", modernEntry(hu)},
-        {"modern, detailed explanation with leading spaces", false, "也", modernEntry(ye)},
-        {"modern, beyond the BMP", false, "\U00020000", modernEntry(extB)},
+        {"modern with a detailed explanation", false, "之", zhiModern},
+        {"modern, blank detailed explanation", false, "乎", huModern},
+        {"modern, detailed explanation with leading spaces", false, "也", yeModern},
+        {"modern, beyond the BMP", false, "\U00020000", extBModern},
         {"modern, no character row", false, "兮", old},
         {"modern, a run of characters", false, "之乎", old},
-        {"Kangxi", true, "之", shortEntry(zhi) + kx + kangxiEntry(kxZhi)},
-        {"Kangxi without pinyin and Unicode", true, "乎", shortEntry(hu) + kx + kangxiEntry(kxHu)},
-        {"Kangxi, no Kangxi row", true, "也", shortEntry(ye)},
-        {"Kangxi appended after a missing character row", true, "兮", old + kx + kangxiEntry(kxXi)},
+        {"Kangxi", true, "之", zhiShort + kx + kxZhiEntry},
+        {"Kangxi without pinyin and Unicode", true, "乎", huShort + kx + kxHuEntry},
+        {"Kangxi, no Kangxi row", true, "也", yeShort},
+        {"Kangxi appended after a missing character row", true, "兮", old + kx + kxXiEntry},
         {"Kangxi, in neither table", true, "无", old},
     };
     TForm2 &f = form();
@@ -37,20 +35,8 @@ TEST_F(CharLookupTest, ChaziShowsTheModernOrTheKangxiForm) {
         f.jsedit->SetText(old);
         f.usekangxi = c.kangxi;
         f.chazi(c.zi);
-        EXPECT_EQ(f.jsedit->Text(), shown(c.pane));
+        EXPECT_EQ(f.jsedit->Text(), c.pane);
     }
-    // The exact texts of both forms, once, with their labels.
-    f.usekangxi = false;
-    f.chazi("乎");
-    EXPECT_EQ(f.jsedit->Text(),
-              QString::fromUtf8("乎\u3000hū\n部首\uFF1A丿\n笔画数\uFF1A5\n語之餘也。\n\n"
-                                "==新华字典解释==\n\n①助词。"));
-    f.usekangxi = true;
-    f.chazi("之");
-    EXPECT_EQ(f.jsedit->Text(),
-              QString::fromUtf8("之\u3000zhī\n部首\uFF1A丿\n笔画数\uFF1A3\n往也。\n\n"
-                                "==康熙字典解释==\n\n之\n\u3010拼音\u3011: zhī\n"
-                                "\u3010Unicode\u3011: U+4E4B\n《唐韻》止而切\n又往也。"));
 }
 
 TEST_F(CharLookupTest, TheKangxiConnectionOpensOnDemandAndStaysOpenAfterChazi) {
@@ -80,7 +66,7 @@ TEST_F(CharLookupTest, DoubleClickLooksUpTheWholeTrimmedSelection) {
     f.jsedit->SetText("甲\n 之\t\n乙之乎");
     f.jsedit->Select(1, 4); // line break, space, 之, tab
     f.jseditDblClick();
-    EXPECT_EQ(f.jsedit->Text(), shown(modernEntry(zhi)));
+    EXPECT_EQ(f.jsedit->Text(), zhiModern);
 
     f.jsedit->SetText("乙之乎");
     f.jsedit->Select(1, 2); // 之乎: passed whole, so nothing matches
@@ -163,7 +149,7 @@ TEST_F(CharLookupTest, DoubleClickOnACharacterOfThePaneShowsItsEntry) {
     QApplication::processEvents();
     doubleClick(f.jsedit->viewport(), pointAt(*f.jsedit, 4));
     QApplication::processEvents(); // the handler runs after Qt's own handling
-    EXPECT_EQ(f.jsedit->Text(), shown(modernEntry(zhi)));
+    EXPECT_EQ(f.jsedit->Text(), zhiModern);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -182,10 +168,8 @@ TEST_F(CharLookupTest, TypedCharacterPromptsUseOnlyTheFirstCharacter) {
     f.show();
     f.activateWindow();
     QApplication::processEvents();
-    const QHash<QString, QString> entries{{"N7", modernEntry(zhi)},
-                                          {"N11", shortEntry(zhi)},
-                                          {"N12", xinhuaEntry(zhi)},
-                                          {"N80", kangxiEntry(kxZhi)}};
+    const QHash<QString, QString> entries{
+        {"N7", zhiModern}, {"N11", zhiShort}, {"N12", zhiXinhua}, {"N80", kxZhiEntry}};
     for (const PromptCase &c : kPrompts) {
         SCOPED_TRACE(c.handler);
         f.jsedit->SetText(kOld);
@@ -204,7 +188,7 @@ TEST_F(CharLookupTest, TypedCharacterPromptsUseOnlyTheFirstCharacter) {
         EXPECT_EQ(dialogs.inputPrompts,
                   QStringList{QString::fromUtf8("输入要查询的汉字|汉字:|\U00020000")});
         EXPECT_EQ(f.jsedit->hasFocus(), c.focusesPane);
-        EXPECT_EQ(f.jsedit->Text(), shown(entries[c.handler]));
+        EXPECT_EQ(f.jsedit->Text(), entries[c.handler]);
         EXPECT_TRUE(dialogs.messages.isEmpty());
     }
 }
@@ -244,9 +228,9 @@ TEST_F(CharLookupTest, AncientAndModernLookupsIgnoreTheKangxiSetting) {
     f.usekangxi = true;
     dialogs.inputAnswers = {QStringLiteral("之"), QStringLiteral("之")};
     f.N11Click();
-    EXPECT_EQ(f.jsedit->Text(), shown(shortEntry(zhi)));
+    EXPECT_EQ(f.jsedit->Text(), zhiShort);
     f.N12Click();
-    EXPECT_EQ(f.jsedit->Text(), shown(xinhuaEntry(zhi)));
+    EXPECT_EQ(f.jsedit->Text(), zhiXinhua);
     EXPECT_FALSE(f.acc.Connected());
 }
 
@@ -256,7 +240,7 @@ TEST_F(CharLookupTest, KangxiCommandsLeaveTheConnectionAsDocumented) {
     TForm2 &f = form();
     dialogs.inputAnswers = {QStringLiteral("之")};
     f.N80Click();
-    EXPECT_EQ(f.jsedit->Text(), shown(kangxiEntry(kxZhi)));
+    EXPECT_EQ(f.jsedit->Text(), kxZhiEntry);
     EXPECT_FALSE(f.acc.Connected()); // 查康熙字典 closes it after the lookup
 
     f.N84Click();
@@ -272,9 +256,9 @@ TEST_F(CharLookupTest, KangxiCommandsLeaveTheConnectionAsDocumented) {
     // 查康熙字典 works whatever the setting, and the catalogue lookups still work after it.
     dialogs.inputAnswers = {QStringLiteral("乎"), QStringLiteral("之")};
     f.N80Click();
-    EXPECT_EQ(f.jsedit->Text(), shown(kangxiEntry(kxHu)));
+    EXPECT_EQ(f.jsedit->Text(), kxHuEntry);
     f.N11Click();
-    EXPECT_EQ(f.jsedit->Text(), shown(shortEntry(zhi)));
+    EXPECT_EQ(f.jsedit->Text(), zhiShort);
 }
 
 TEST_F(CharLookupTest, SettingCommandsTickTheirItemAndStoreTheSetting) {
@@ -300,7 +284,7 @@ TEST_F(CharLookupTest, SettingCommandsTickTheirItemAndStoreTheSetting) {
     EXPECT_FALSE(again.action("N84")->isChecked());
     EXPECT_EQ(again.ini().ReadString("Kelvaro", "康熙字典", ""), "0");
     again.chazi("之");
-    EXPECT_EQ(again.jsedit->Text(), shown(modernEntry(zhi)));
+    EXPECT_EQ(again.jsedit->Text(), zhiModern);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
@@ -373,7 +357,7 @@ TEST(KangxiJetTest, EveryStatementKangxiSqlWritesIsReadByJetAsWritten) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        const std::optional<QString> sql = kangxiSql(c.typed);
+        const std::optional<QString> sql = dictionary::kangxiSql(c.typed);
         ASSERT_EQ(sql.has_value(), c.statement);
         if (!sql) continue;
         ASSERT_TRUE(sql->startsWith(kxzd));

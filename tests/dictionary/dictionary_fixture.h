@@ -25,6 +25,42 @@ class DictionaryTest : public KelvaroTest {
     const dictionary::WordRow tianxia{"天下", "tiān xià", "全国。"};
     const dictionary::WordRow tianxiaOnline{"天下", "tiān xià", "联网版词典：全国。"};
 
+    // The panes these rows give, written out as the pane shows them (line breaks as "\n").
+    // Character entries: character, U+3000, pinyin; radical; strokes; the ancient meanings;
+    // then the modern explanation and, when not blank, the detailed one.
+    const QString zhiShort = QString::fromUtf8("之\u3000zhī\n部首\uFF1A丿\n笔画数\uFF1A3\n往也。");
+    const QString zhiModern =
+        zhiShort +
+        QString::fromUtf8("\n\n==新华字典解释==\n\n①往，到。\n\n===详细解释===\n\n代词。");
+    const QString zhiXinhua = QString::fromUtf8(
+        "之\u3000zhī\n部首\uFF1A丿\n笔画数\uFF1A3\n==新华字典解释==\n\n①往，到。\n\n"
+        "===详细解释===\n\n代词。");
+    const QString huShort =
+        QString::fromUtf8("乎\u3000hū\n部首\uFF1A丿\n笔画数\uFF1A5\n語之餘也。");
+    const QString huModern = huShort + QString::fromUtf8("\n\n==新华字典解释==\n\n①助词。");
+    const QString yeShort =
+        QString::fromUtf8("也\u3000yě\n部首\uFF1A乙\n笔画数\uFF1A3\n語之餘也。");
+    const QString yeModern =
+        yeShort +
+        QString::fromUtf8("\n\n==新华字典解释==\n\n①助词。\n\n===详细解释===\n\n  也：句末。");
+    const QString tianModern = QString::fromUtf8(
+        "天\u3000tiān\n部首\uFF1A大\n笔画数\uFF1A4\n顚也。\n\n==新华字典解释==\n\n①天空。");
+    const QString extBModern = QString::fromUtf8(
+        "\U00020000\u3000hē\n部首\uFF1A一\n笔画数\uFF1A2\n古文。\n\n==新华字典解释==\n\n①同“呵”。");
+    // Kangxi entries: heading, character, the pinyin and Unicode lines when present, the text.
+    const QString kxZhiEntry =
+        QString::fromUtf8("==康熙字典解释==\n\n之\n\u3010拼音\u3011: zhī\n"
+                          "\u3010Unicode\u3011: U+4E4B\n《唐韻》止而切\n又往也。");
+    const QString kxHuEntry = QString::fromUtf8("==康熙字典解释==\n\n乎\n《唐韻》戶吳切\n語之餘。");
+    const QString kxXiEntry = QString::fromUtf8(
+        "==康熙字典解释==\n\n兮\n\u3010拼音\u3011: xī\n《唐韻》胡雞切\n語所稽也。");
+    // A selected word: no heading, a line break before and after.
+    const QString tianxiaSelected = QString::fromUtf8("\n天下\ntiān xià\n全国。\n");
+    // A typed word: a heading, no trailing line break.
+    const QString tianxiaTyped = QString::fromUtf8("==《汉语词典》==\n天下\ntiān xià\n全国。");
+    const QString tianxiaOnlineSelected =
+        QString::fromUtf8("\n天下\ntiān xià\n联网版词典：全国。\n");
+
     void SetUp() override {
         KelvaroTest::SetUp();
         library = std::make_unique<TestLibrary>();
@@ -52,11 +88,6 @@ class DictionaryTest : public KelvaroTest {
         TForm2 &f = makeForm(online);
         f.jsedit->SetText(kOld);
         return f;
-    }
-
-    // What the pane shows for an entry: it keeps line breaks as "\n".
-    static QString shown(QString entry) {
-        return entry.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     }
 
     // Selects `text` in the reader.

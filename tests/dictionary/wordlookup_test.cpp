@@ -1,8 +1,6 @@
 #include "dictionary/dictionary_fixture.h"
 #include "support/richtext.h"
 
-using namespace dictionary;
-
 namespace {
 
 class WordLookupTest : public DictionaryTest {};
@@ -15,15 +13,14 @@ TEST_F(WordLookupTest, SelectionInTheReaderShowsTheWordOrItsFirstCharacter) {
     } cases[] = {
         {"ASCII only", "abc", kOld},
         {"an ASCII letter and one Chinese character", "a之", kOld},
-        {"a word in the table", "天下", selectionWordEntry(tianxia)},
-        {"a word with spaces and a line break around it", " \u3000天下\n",
-         selectionWordEntry(tianxia)},
-        {"a word with quotes in it", "'天'下'", selectionWordEntry(tianxia)},
-        {"a longer phrase the table lacks", "天下之大", modernEntry(tian)},
-        {"one character", "之", modernEntry(zhi)},
-        {"one character in quotes", "'之'", modernEntry(zhi)},
-        {"one character beyond the BMP", "\U00020000", modernEntry(extB)},
-        {"a phrase starting beyond the BMP", "\U00020000之", modernEntry(extB)},
+        {"a word in the table", "天下", tianxiaSelected},
+        {"a word with spaces and a line break around it", " \u3000天下\n", tianxiaSelected},
+        {"a word with quotes in it", "'天'下'", tianxiaSelected},
+        {"a longer phrase the table lacks", "天下之大", tianModern},
+        {"one character", "之", zhiModern},
+        {"one character in quotes", "'之'", zhiModern},
+        {"one character beyond the BMP", "\U00020000", extBModern},
+        {"a phrase starting beyond the BMP", "\U00020000之", extBModern},
         {"quotes and spaces only", " ' ' ", kOld},
         {"nothing selected", "", kOld},
     };
@@ -33,7 +30,7 @@ TEST_F(WordLookupTest, SelectionInTheReaderShowsTheWordOrItsFirstCharacter) {
         f.jsedit->SetText(kOld);
         selectInReader(f, c.selection);
         f.rcMouseUp();
-        EXPECT_EQ(f.jsedit->Text(), shown(c.pane));
+        EXPECT_EQ(f.jsedit->Text(), c.pane);
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -43,7 +40,7 @@ TEST_F(WordLookupTest, SelectionLookupFollowsTheKangxiSetting) {
     f.usekangxi = true;
     selectInReader(f, "之");
     f.rcMouseUp();
-    EXPECT_EQ(f.jsedit->Text(), shown(shortEntry(zhi) + "\r\n\r\n" + kangxiEntry(kxZhi)));
+    EXPECT_EQ(f.jsedit->Text(), zhiShort + "\n\n" + kxZhiEntry);
 }
 
 TEST_F(WordLookupTest, NothingHappensWhileThePaneIsHidden) {
@@ -61,7 +58,7 @@ TEST_F(WordLookupTest, TheOnlineEditionReadsItsOwnWordTable) {
     TForm2 &f = form(true);
     selectInReader(f, "天下");
     f.rcMouseUp();
-    EXPECT_EQ(f.jsedit->Text(), shown(selectionWordEntry(tianxiaOnline)));
+    EXPECT_EQ(f.jsedit->Text(), tianxiaOnlineSelected);
 }
 
 TEST_F(WordLookupTest, SelectionLookupSwallowsDatabaseErrors) {
@@ -76,7 +73,7 @@ TEST_F(WordLookupTest, SelectionLookupSwallowsDatabaseErrors) {
     f.acc.Database = "missing/kxzd.dbx";
     selectInReader(f, "之");
     EXPECT_NO_THROW(f.rcMouseUp());
-    EXPECT_EQ(f.jsedit->Text(), shown(shortEntry(zhi)));
+    EXPECT_EQ(f.jsedit->Text(), zhiShort);
 
     // Through the reader's own mouse release as well.
     f.jsedit->SetText(kOld);
@@ -96,11 +93,11 @@ TEST_F(WordLookupTest, TypedWordIsLookedUpExactlyAsTyped) {
         std::optional<QString> answer;
         QString pane;
     } cases[] = {
-        {"a word in the table", QStringLiteral("天下"), typedWordEntry(tianxia)},
+        {"a word in the table", QStringLiteral("天下"), tianxiaTyped},
         {"untrimmed", QStringLiteral(" 天下"), kOld},
         {"a single character: no fall-back", QStringLiteral("乎"), kOld},
         {"a single character the word table holds", QStringLiteral("之"),
-         typedWordEntry({"之", "", "单字词条"})},
+         QString::fromUtf8("==《汉语词典》==\n之\n\n单字词条")},
         {"a quote stays part of the word", QStringLiteral("天'下"), kOld},
         {"empty", QStringLiteral(""), kOld},
         {"cancelled", std::nullopt, kOld},
@@ -115,7 +112,7 @@ TEST_F(WordLookupTest, TypedWordIsLookedUpExactlyAsTyped) {
             dialogs.inputAnswers = {c.answer};
             f.action(handler)->trigger();
             EXPECT_EQ(dialogs.inputPrompts, QStringList{"输入要查询的词语|词语:|天下"});
-            EXPECT_EQ(f.jsedit->Text(), shown(c.pane));
+            EXPECT_EQ(f.jsedit->Text(), c.pane);
         }
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -129,7 +126,7 @@ TEST_F(WordLookupTest, TypedWordPromptStartsFromThePaneWhenTheReaderHasNoSelecti
     dialogs.inputAnswers = {QStringLiteral("天下")};
     f.N8Click();
     EXPECT_EQ(dialogs.inputPrompts, QStringList{"输入要查询的词语|词语:|天下大同"});
-    EXPECT_EQ(f.jsedit->Text(), shown(typedWordEntry(tianxia)));
+    EXPECT_EQ(f.jsedit->Text(), tianxiaTyped);
 }
 
 TEST_F(WordLookupTest, TypedWordLookupReportsDatabaseErrors) {
