@@ -2,6 +2,7 @@
 // pair after the first; hidetext either refuses a text or hides it so that it comes back.
 #include "dataaccess/hiddentext.h"
 #include "support.h"
+#include "support/hidetext.h"
 
 #include <algorithm>
 

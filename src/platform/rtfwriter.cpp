@@ -169,12 +169,15 @@ void Writer::text(QStringView text) {
     }
 }
 
-// A font name: like body text, but ";" would end the table entry, so it is dropped.
+// A font name: like body text, but a bare ";" would end the table entry, so it is written as a
+// hex byte (a name read from a damaged table may hold one).
 void appendFontName(QByteArray &out, QStringView text) {
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
-        if (c == ';' || c < 0x20) continue;
-        if (c < 0x7f) {
+        if (c < 0x20) continue;
+        if (c == ';') {
+            out.append("\\'3b");
+        } else if (c < 0x7f) {
             if (c == '\\' || c == '{' || c == '}') out.append('\\');
             out.append(char(c));
         } else {

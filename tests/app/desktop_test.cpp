@@ -1,5 +1,6 @@
 // The program itself on a private X server: what the window system gets from it.
 #include "support/library.h"
+#include "support/paths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(KELVARO_BINARY_DIR "/kelvaro");
+const QString kProgram = buildPath(QStringLiteral("kelvaro"));
 
 // A private X server (Xvfb picks a free display itself) and the X tools that look at it.
 class XServer {

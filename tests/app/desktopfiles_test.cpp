@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "support/paths.h"
 #include "web/weblinks.h"
 
 #include <QDir>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString kData = QStringLiteral(KELVARO_SOURCE_DIR "/data/");
+const QString kData = sourcePath(QStringLiteral("data/"));
 
 TEST(DesktopIcon, EachSizeOfTheThemeIsDrawnAtItsSize) {
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {

@@ -6,6 +6,7 @@
 #include "platform/widgets.h"
 #include "support/fixture.h"
 #include "support/ink.h"
+#include "support/paths.h"
 #include "support/richtext.h"
 #include "support/trees.h"
 
@@ -52,9 +53,8 @@ double colourDistance(const QColor &a, const QColor &b) {
 }
 
 SkinFile shippedSkin(const QString &name) {
-    return name == kBuiltInSkin
-               ? readSkinFile(QStringLiteral(":/skins/CyanNight.vsf"))
-               : readSkinFile(QStringLiteral(KELVARO_SOURCE_DIR "/") + skinFilePath(name));
+    return name == kBuiltInSkin ? readSkinFile(QStringLiteral(":/skins/CyanNight.vsf"))
+                                : readSkinFile(sourcePath(skinFilePath(name)));
 }
 
 void useSkin(const QString &name) {
@@ -68,7 +68,7 @@ TEST(ShippedSkinsTest, TheSeventeenSkinsOfTheMenuEachWithALookOfItsOwn) {
     ASSERT_EQ(names.size(), 17);
     EXPECT_EQ(names.indexOf(kBuiltInSkin), 2);
     // Sixteen files; the built-in skin has none.
-    const QDir style(QStringLiteral(KELVARO_SOURCE_DIR "/style"));
+    const QDir style(sourcePath(QStringLiteral("style")));
     EXPECT_EQ(style.entryList({"*.vsf"}, QDir::Files).size(), 16);
     EXPECT_FALSE(style.exists("CyanNight.vsf"));
     QStringList looks;

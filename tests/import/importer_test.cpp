@@ -1,6 +1,7 @@
 #include "dataaccess/import/importer.h"
 #include "import/sourcefolder.h"
 #include "search/textindex.h"
+#include "support/paths.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -506,7 +507,7 @@ TEST_F(ImporterTest, MissingBooksFolderIsRefused) {
 class ImportToolTest : public ImporterTest {
   protected:
     void SetUp() override {
-        tool = QStringLiteral(KELVARO_BINARY_DIR "/kelvaro-import");
+        tool = buildPath(QStringLiteral("kelvaro-import"));
         if (!QFileInfo(tool).isExecutable()) GTEST_SKIP() << "kelvaro-import is not built";
     }
     int runTool(const QStringList &arguments) {

@@ -30,6 +30,31 @@ TEST(SourceFormat, HeaderMayEndAtTheFirstChapter) {
     EXPECT_EQ(QString::fromUtf8(book.chapters[1].body), QStringLiteral("## 三\r\n##\r\n##四"));
 }
 
+// A file saved by an editor that adds a byte order mark to one that had one, or joined from
+// files saved with one, has marks at the start of later lines too; they are not text.
+TEST(SourceFormat, ByteOrderMarksAtTheStartOfAnyLineAreNotText) {
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const SourceBook book = parseBook(bom + bom + "title: 甲\r\n" + bom + "section: 子部\r\n" +
+                                          "category: 笔记\r\n\r\n## 一\r\n" + bom + "\r\n" + bom +
+                                          "正文" + bom + "\r\n" + bom + "## 二\r\n乙\r\n",
+                                      QStringLiteral("x.book"));
+    EXPECT_EQ(book.title, QStringLiteral("甲"));
+    EXPECT_EQ(book.section, QStringLiteral("子部"));
+    ASSERT_EQ(book.chapters.size(), 2u);
+    // A mark inside a line is the character U+FEFF and stays.
+    EXPECT_EQ(book.chapters[0].body, QByteArray("正文") + bom);
+    EXPECT_EQ(book.chapters[1].title, QStringLiteral("二"));
+    EXPECT_EQ(book.chapters[1].line, 8);
+
+    int rows = 0;
+    parseDictionary(bom + "ci\tpy\tjs\r\n" + bom + "词\tci2\t释\r\n", QStringLiteral("cidian.tsv"),
+                    dictionaryTables()[2], [&](const QStringList &row) {
+                        EXPECT_EQ(row, QStringList({"词", "ci2", "释"}));
+                        ++rows;
+                    });
+    EXPECT_EQ(rows, 1);
+}
+
 struct MarkerCase {
     const char *text;
     int line;

@@ -140,6 +140,12 @@ const RoundTripCase roundTripCases[] = {
          c.insertText("plain", Fmt().family("Times New Roman").size(10.5));
          c.insertText("楷体", Fmt().family("楷体").size(9));
      }},
+    // A damaged font table can give a name with ";", which ends a table entry when bare.
+    {"FontNameWithSemicolon",
+     [](QTextCursor &c) {
+         c.insertText("a", Fmt().family("Semi;colon"));
+         c.insertText("b", Fmt().family(";宋体;"));
+     }},
 };
 
 class RoundTrip : public testing::TestWithParam<RoundTripCase> {};

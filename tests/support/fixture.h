@@ -6,6 +6,7 @@
 #include "app/skins.h"
 #include "platform/skinfile.h"
 #include "support/library.h"
+#include "support/paths.h"
 #include "support/scripted.h"
 
 #include <QDir>
@@ -33,7 +34,7 @@ class KelvaroTest : public ::testing::Test {
 
     // The shipped skin files, in the test's folder where the program looks for them.
     void installSkinFiles() {
-        const QDir shipped(QStringLiteral(KELVARO_SOURCE_DIR "/style"));
+        const QDir shipped(sourcePath(QStringLiteral("style")));
         QDir(dir.path()).mkpath(QStringLiteral("style"));
         for (const QString &name : shipped.entryList({QStringLiteral("*.vsf")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(shipped.filePath(name), file(QStringLiteral("style/") + name)));

@@ -1,4 +1,5 @@
 #include "support/jet_samples.h"
+#include "support/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,7 @@
 namespace {
 
 QString cacheDir() {
-    return QStringLiteral(KELVARO_BINARY_DIR "/test-cache/jet");
+    return buildPath(QStringLiteral("test-cache/jet"));
 }
 
 // Runs a program to its end; the error text when it fails.

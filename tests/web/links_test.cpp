@@ -2,6 +2,7 @@
 #include "platform/widgets.h"
 #include "support/clicks.h"
 #include "support/fixture.h"
+#include "support/paths.h"
 #include "support/richtext.h"
 #include "support/trees.h"
 #include "web/weblinks.h"
@@ -252,8 +253,7 @@ TEST_F(LinksTest, TheChangeLogIsFoundBesideTheLibraryElseWhereTheProgramIsInstal
 }
 
 TEST_F(LinksTest, TheChangeLogShipsWithTheProgram) {
-    QFile log(QStringLiteral(KELVARO_SOURCE_DIR "/data/") +
-              QString::fromUtf8(weblinks::kChangeLogName));
+    QFile log(sourcePath(QStringLiteral("data/")) + QString::fromUtf8(weblinks::kChangeLogName));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains(QLatin1String(weblinks::kFileVersion)));

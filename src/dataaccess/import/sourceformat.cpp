@@ -15,11 +15,9 @@ namespace {
 const QByteArrayView kBom("\xEF\xBB\xBF");
 const QByteArrayView kCrLf("\r\n");
 
-QByteArrayView withoutBom(QByteArrayView content) {
-    return content.startsWith(kBom) ? content.sliced(kBom.size()) : content;
-}
-
-// Lines without their line ends (LF or CR LF).
+// Lines without their line ends (LF or CR LF) and without byte order marks at their start: a
+// file saved with one has it on its first line, and a file joined from such files, or saved
+// again by an editor that adds one, has more.
 std::vector<QByteArrayView> splitLines(QByteArrayView content) {
     std::vector<QByteArrayView> lines;
     qsizetype start = 0;
@@ -27,6 +25,8 @@ std::vector<QByteArrayView> splitLines(QByteArrayView content) {
         qsizetype end = content.indexOf('\n', start);
         if (end < 0) end = content.size();
         QByteArrayView line = content.sliced(start, end - start);
+        while (line.startsWith(kBom))
+            line = line.sliced(kBom.size());
         if (line.endsWith('\r')) line.chop(1);
         lines.push_back(line);
         start = end + 1;
@@ -170,7 +170,7 @@ int unbalancedMarkerLine(const QByteArray &body) {
 }
 
 SourceBook parseBook(const QByteArray &raw, const QString &file, const ImportProgress &progress) {
-    const QByteArrayView content = withoutBom(raw);
+    const QByteArrayView content(raw);
     requireUtf8(content, file);
     const std::vector<QByteArrayView> lines = splitLines(content);
 
@@ -312,7 +312,7 @@ QString unescape(QByteArrayView field) {
 
 qint64 parseDictionary(const QByteArray &raw, const QString &file, const DictionaryTable &table,
                        const std::function<void(const QStringList &values)> &row) {
-    const QByteArrayView content = withoutBom(raw);
+    const QByteArrayView content(raw);
     requireUtf8(content, file);
     const std::vector<QByteArrayView> lines = splitLines(content);
     if (lines.empty() || isBlank(lines[0]))
