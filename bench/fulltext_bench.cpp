@@ -23,6 +23,7 @@
 #include "search/gaojiso.h"
 #include "search/searchsql.h"
 #include "support/shownform.h"
+#include "tools/chineseconversion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
@@ -56,6 +58,13 @@ double secondsOf(const std::function<void()> &work) {
     clock.start();
     work();
     return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// The process's CPU time: beside the wall time, which a loaded machine stretches.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Drops a file's pages from the page cache (only this file's).
@@ -450,9 +459,13 @@ void BM_Command(benchmark::State &state, const char *needle) {
 BENCHMARK_CAPTURE(BM_Command, rare, kRare)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_Command, common, kCommon)->UseManualTime()->Iterations(1);
 
-// Writing the result of 之 (about 280,000 ids): tmpid through one bound statement in one
-// transaction, both chaxun, loadtree and the count; the baseline writes tmpid with one
-// statement text per id, as the statements read.
+// Writing the result of 之 (about 280,000 ids), step by step: the ids into tmpid, both
+// chaxun, loadtree and the count. The baseline, in the same iteration, writes as the
+// statements read one after another: each in a transaction of its own, the books through
+// the join of the chapters with wxlb (a book replaced once per chapter found), on a
+// connection with the engine's default page cache. Ours: one transaction, the books each
+// once, the catalogue connection's own cache, first right after the baseline's connection
+// wrote (the cache then starts empty), then once more (as after a search of our own).
 void BM_WriteResult(benchmark::State &state) {
     Form shown;
     TForm2 &f = shown.f;
@@ -465,53 +478,98 @@ void BM_WriteResult(benchmark::State &state) {
         for (q.Open(); !q.Eof(); q.Next())
             ids.push_back(q.Field(0).AsLargeInt());
     }
-    DbSession &db = f.ac1.session();
-    for (auto _ : state) {
-        const double statementTexts = secondsOf([&] {
-            db.execute("delete from tmpid");
-            db.execute("begin;");
-            for (const qint64 id : ids)
-                db.execute("replace INTO tmpid(id) VALUES (" + QString::number(id) + ");");
-            db.execute("Commit;");
+    TUniConnection baseline;
+    baseline.ProviderName = "SQLite";
+    baseline.Database = f.ac1.Database;
+    baseline.SpecificOptions.insert("EncryptionKey", Configuration().key1());
+    DbSession &db = baseline.session();
+    const auto treeAndCount = [&](double &tree, double &count, qint64 &rows) {
+        tree = secondsOf([&] {
+            f.loadtree();
+            QApplication::processEvents();
         });
-        const double tmpid = secondsOf([&] {
+        count = secondsOf([&] {
+            TUniQuery q(&f.ac1);
+            q.SQL.Add("select count(id) as cnt from tmpzjlist");
+            q.Open();
+            rows = q.Field(0).AsLargeInt();
+        });
+    };
+    const auto tableSizes = [&] {
+        TUniQuery q(&f.ac1);
+        q.SQL.Add("select (select count(*) from tmpid), (select count(*) from tmpzjlist), "
+                  "(select count(*) from tmpwxlb), (select sum(id) from tmpwxlb)");
+        q.Open();
+        return std::tuple(q.Field(0).AsLargeInt(), q.Field(1).AsLargeInt(), q.Field(2).AsLargeInt(),
+                          q.Field(3).AsLargeInt());
+    };
+    for (auto _ : state) {
+        const double baseCpu = cpuSeconds();
+        const double baseTmpid = secondsOf([&] {
             db.execute("begin;");
             db.execute("delete from tmpid");
             db.executeForEach("replace INTO tmpid(id) VALUES (?1);", ids);
             db.execute("Commit;");
         });
-        const double chapters = secondsOf([&] {
-            f.chaxun("replace into tmpzjlist select zjlist.* from zjlist,tmpid where "
-                     "tmpid.id=zjlist.id",
-                     "tmpzjlist");
+        const auto chaxun = [&](const QString &sql, const QString &table) {
+            db.execute("delete from " + table);
+            db.execute(sql);
+        };
+        const double baseChapters = secondsOf([&] {
+            chaxun("replace into tmpzjlist select zjlist.* from zjlist,tmpid where "
+                   "tmpid.id=zjlist.id",
+                   "tmpzjlist");
         });
-        const double books =
-            secondsOf([&] { f.chaxun(searchsql::kBooksOfFoundChapters, "tmpwxlb"); });
-        const double tree = secondsOf([&] {
-            f.loadtree();
-            QApplication::processEvents();
+        const double baseBooks = secondsOf([&] {
+            chaxun("replace into tmpwxlb select wxlb.* from tmpzjlist,wxlb where "
+                   "tmpzjlist.bid=wxlb.id",
+                   "tmpwxlb");
         });
-        const double count = secondsOf([&] {
-            TUniQuery q(&f.ac1);
-            q.SQL.Add("select count(id) as cnt from tmpzjlist");
-            q.Open();
-        });
-        const double total = tmpid + chapters + books + tree + count;
+        double baseTree = 0, baseCount = 0;
+        qint64 baseRows = 0;
+        treeAndCount(baseTree, baseCount, baseRows);
+        const double baseCpuSeconds = cpuSeconds() - baseCpu;
+        const auto baseTables = tableSizes();
+        const double baseTotal = baseTmpid + baseChapters + baseBooks + baseTree + baseCount;
+
+        double tables[2] = {}, tree[2] = {}, count[2] = {};
+        qint64 rows = 0;
+        double cpu = 0;
+        for (int round = 0; round < 2; ++round) {
+            cpu = cpuSeconds();
+            tables[round] = secondsOf([&] { f.writeFullTextResult(ids); });
+            treeAndCount(tree[round], count[round], rows);
+            cpu = cpuSeconds() - cpu;
+        }
+        const double total = tables[1] + tree[1] + count[1];
         state.SetIterationTime(total);
         state.counters["ids"] = double(ids.size());
-        state.counters["tmpid_s"] = tmpid;
-        state.counters["chaxun_tmpzjlist_s"] = chapters;
-        state.counters["chaxun_tmpwxlb_s"] = books;
-        state.counters["loadtree_s"] = tree;
-        state.counters["count_s"] = count;
-        state.counters["tmpid_statement_texts_s"] = statementTexts;
         state.counters["books"] = double(f.TreeViewb->RootCount());
+        state.counters["same_tables_as_baseline"] = tableSizes() == baseTables;
+        state.counters["same_count"] = rows == baseRows;
+        state.counters["base_tmpid_s"] = baseTmpid;
+        state.counters["base_chaxun_tmpzjlist_s"] = baseChapters;
+        state.counters["base_chaxun_tmpwxlb_s"] = baseBooks;
+        state.counters["base_loadtree_s"] = baseTree;
+        state.counters["base_count_s"] = baseCount;
+        state.counters["base_total_s"] = baseTotal;
+        state.counters["base_cpu_s"] = baseCpuSeconds;
+        state.counters["cpu_s"] = cpu;
+        state.counters["tables_s"] = tables[1];
+        state.counters["loadtree_s"] = tree[1];
+        state.counters["count_s"] = count[1];
+        state.counters["total_s"] = total;
+        state.counters["total_after_other_writer_s"] = tables[0] + tree[0] + count[0];
+        state.counters["ratio_to_baseline"] = total / baseTotal;
     }
 }
 BENCHMARK(BM_WriteResult)->UseManualTime()->Iterations(1);
 
 // The catalogue searches, from OK in the input box to the result tree shown, against the
-// bare LIKE over the same table (what no search can go below).
+// bare LIKE over the same table (what no search can go below) and, in the same iteration,
+// the baseline: the same statements each in a transaction of its own, the books of the
+// chapters found through the join (a book replaced once per chapter), on a connection with
+// the engine's default page cache, then loadtree.
 void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *needle) {
     Form shown;
     TForm2 &f = shown.f;
@@ -521,24 +579,65 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
                           : item_ == "Y1"
                               ? "select count(*) from wxlb where a3 like '%" + text + "%'"
                               : "select count(*) from zjlist where zj like '%" + text + "%'";
+    const QString chaptersOfBooks = "replace into tmpzjlist select zjlist.* from zjlist,tmpwxlb "
+                                    "where zjlist.bid=tmpwxlb.id";
+    const QString booksOfChapters = "replace into tmpwxlb select wxlb.* from tmpzjlist,wxlb where "
+                                    "tmpzjlist.bid=wxlb.id";
+    const QString search = item_ == "X1"   ? searchsql::titleSearch(text, zhuanfan(text), false)
+                           : item_ == "Y1" ? searchsql::authorSearch(text, false)
+                                           : searchsql::chapterTitleSearch(text, false);
+    TUniConnection baseline;
+    baseline.ProviderName = "SQLite";
+    baseline.Database = f.ac1.Database;
+    baseline.SpecificOptions.insert("EncryptionKey", Configuration().key1());
+    DbSession &db = baseline.session();
+    const auto tables = [&] {
+        TUniQuery q(&f.ac1);
+        q.SQL.Add("select (select count(*) from tmpwxlb), (select count(*) from tmpzjlist)");
+        q.Open();
+        return std::pair(q.Field(0).AsInteger(), q.Field(1).AsInteger());
+    };
     for (auto _ : state) {
+        const double baseCpu = cpuSeconds();
+        const double base = secondsOf([&] {
+            const auto chaxun = [&](const QString &sql, const QString &table) {
+                db.execute("delete from " + table);
+                db.execute(sql);
+            };
+            if (item_ == "Z1") {
+                chaxun(search, "tmpzjlist");
+                chaxun(booksOfChapters, "tmpwxlb");
+            } else {
+                chaxun(search, "tmpwxlb");
+                chaxun(chaptersOfBooks, "tmpzjlist");
+            }
+            f.loadtree();
+            QApplication::processEvents();
+        });
+        const double baseCpuSeconds = cpuSeconds() - baseCpu;
+        const auto baseTables = tables();
         shown.dialogs.inputAnswers = {text};
+        const double cpu = cpuSeconds();
         const double seconds = secondsOf([&] {
             f.action(item_)->trigger();
             QApplication::processEvents();
         });
+        const double cpuUsed = cpuSeconds() - cpu;
         const double bare = secondsOf([&] {
             TUniQuery q(&f.ac1);
             q.SQL.Add(floor);
             q.Open();
         });
         state.SetIterationTime(seconds);
-        TUniQuery q(&f.ac1);
-        q.SQL.Add("select (select count(*) from tmpwxlb), (select count(*) from tmpzjlist)");
-        q.Open();
-        state.counters["books"] = q.Field(0).AsInteger();
-        state.counters["chapters"] = q.Field(1).AsInteger();
+        const auto [books, chapters] = tables();
+        state.counters["books"] = books;
+        state.counters["chapters"] = chapters;
+        state.counters["same_as_baseline"] = baseTables == tables();
+        state.counters["cpu_s"] = cpuUsed;
         state.counters["bare_like_s"] = bare;
+        state.counters["base_s"] = base;
+        state.counters["base_cpu_s"] = baseCpuSeconds;
+        state.counters["ratio_to_baseline"] = seconds / base;
     }
 }
 BENCHMARK_CAPTURE(BM_CatalogueSearch, title_common, "X1", "詩")->UseManualTime()->Iterations(3);

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <random>
 #include <thread>
 
@@ -66,6 +67,14 @@ struct Workspace {
 Workspace &workspace() {
     static Workspace w;
     return w;
+}
+
+// The process's CPU time (all its threads): beside the wall time, which a loaded machine
+// stretches.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 FullTextRequest request(const QString &needle, const ScanScope &scope = {}, bool byVolume = false) {
@@ -239,19 +248,23 @@ void BM_Command(benchmark::State &state, const char *needle) {
     Form shown;
     TForm2 &f = shown.f;
     const QString text = QString::fromUtf8(needle);
+    double cpu = 0;
     const auto command = [&] {
         answerDialog(f, text);
+        cpu = cpuSeconds();
         QElapsedTimer clock;
         const QMetaObject::Connection ok =
             QObject::connect(f.gjso, &QDialog::accepted, [&] { clock.start(); });
         f.N31Click();
         QApplication::processEvents();
         QObject::disconnect(ok);
+        cpu = cpuSeconds() - cpu;
         return std::pair(double(clock.nsecsElapsed()) / 1e9, f.lwtxt->text());
     };
     command(); // warm, and the index opened
     for (auto _ : state) {
         const auto [indexed, indexedCount] = command();
+        const double indexedCpu = cpu;
         const QString aside = w.index() + ".aside";
         QFile::rename(w.index(), aside);
         textindex::forgetOpenIndex();
@@ -262,6 +275,8 @@ void BM_Command(benchmark::State &state, const char *needle) {
         state.counters["count"] = indexedCount.section(' ', 1, 1).toDouble();
         state.counters["same_count"] = indexedCount == scannedCount;
         state.counters["index_command_ms"] = indexed * 1e3;
+        state.counters["index_command_cpu_ms"] = indexedCpu * 1e3;
+        state.counters["scan_command_cpu_ms"] = cpu * 1e3;
         state.counters["scan_command_ms"] = scanned * 1e3;
         state.counters["ratio_to_scan"] = indexed / scanned;
     }

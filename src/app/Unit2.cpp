@@ -362,6 +362,9 @@ void TForm2::setupConnections() {
         c->SpecificOptions.insert(QStringLiteral("SQLite.Direct"), QStringLiteral("True"));
     }
     ac1.Database = QStringLiteral("wxlb.dbx");
+    // The catalogue's chapter list and the result tables of a large search (some 60 MB at
+    // the library's full size) stay in memory from one search to the next.
+    ac1.SpecificOptions.insert(QStringLiteral("SQLite.CacheSizeKB"), QStringLiteral("65536"));
     acc.ProviderName = QStringLiteral("Access");
     acc.Database = QStringLiteral("kxzd.dbx");
     acc.SpecificOptions.insert(QStringLiteral("Access.UseUnicode"), QStringLiteral("True"));

@@ -235,6 +235,10 @@ class TForm2 : public QMainWindow {
     // ---- searches ----
     // Empties a result table and refills it with `sql`; errors are dropped.
     void chaxun(const QString &sql, const QString &table);
+    // The result tables of a full-text search from the chapter ids found, in one
+    // transaction: tmpid, then tmpzjlist and tmpwxlb through chaxun. Throws (and keeps the
+    // previous result) when the ids cannot be written.
+    void writeFullTextResult(const std::vector<qint64> &ids);
     // True while a full-text search runs; the searches do nothing meanwhile.
     bool searchRunning() const { return fullText_ != nullptr; }
     // Cancels a running full-text search; the previous result stays.

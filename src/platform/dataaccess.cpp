@@ -47,6 +47,21 @@ void DbSession::executeForEach(const QString &sql, const std::vector<qint64> &va
         execute(QString(sql).replace(QLatin1String("?1"), QString::number(value)));
 }
 
+void inTransaction(DbSession &session, const std::function<void()> &work) {
+    session.execute(QStringLiteral("begin;"));
+    try {
+        work();
+        session.execute(QStringLiteral("Commit;"));
+    } catch (...) {
+        try {
+            session.execute(QStringLiteral("rollback;"));
+        } catch (const DbError &) {
+            // The engine has rolled back already (the failure ended the transaction).
+        }
+        throw;
+    }
+}
+
 std::unique_ptr<DbSession> openProviderSession(const TUniConnection &connection) {
     const QString provider = connection.ProviderName.toLower();
     if (provider == QLatin1String("sqlite")) return openSqliteSession(connection);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -89,6 +90,10 @@ class TUniConnection {
     mutable std::mutex mutex_; // the online edition uses its server connection on a worker
     std::unique_ptr<DbSession> session_;
 };
+
+// Runs `work` in one transaction of `session`: committed when it returns, rolled back when
+// it throws (the exception goes on; a failing rollback is not reported over it).
+void inTransaction(DbSession &session, const std::function<void()> &work);
 
 // Creates the session of a connection's provider; throws DbError for an unknown provider.
 std::unique_ptr<DbSession> openProviderSession(const TUniConnection &connection);

@@ -131,6 +131,8 @@ class TRichEdit::Pane : public QTextEdit {
             if (!link.isEmpty()) emit owner_->URLClick(link, m->button());
         }
         const bool handled = QTextEdit::viewportEvent(event);
+        if (event->type() == QEvent::MouseButtonDblClick)
+            selectIdeographAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         if (event->type() == QEvent::MouseButtonRelease) emit owner_->MouseUp();
         return handled;
     }
@@ -145,6 +147,32 @@ class TRichEdit::Pane : public QTextEdit {
     }
 
   private:
+    // A double-click on a Chinese character selects that one character, which the lookup on
+    // the mouse release then explains: Qt's word rule would take the whole run of characters up
+    // to the next punctuation mark. Other text keeps Qt's word selection.
+    void selectIdeographAt(QPoint at) {
+        QTextCursor boundary = cursorForPosition(at);
+        int pos = boundary.position();
+        // The nearest boundary may lie after the character pointed at (its right half, or the
+        // end of a wrapped line, which is drawn at the start of the next one).
+        const QRect r = cursorRect(boundary);
+        if (pos > 0 && (at.x() < r.left() || at.y() < r.top())) --pos;
+        const QTextDocument *doc = document();
+        if (doc->characterAt(pos).isLowSurrogate() && pos > 0) --pos;
+        const QChar first = doc->characterAt(pos);
+        char32_t code = first.unicode();
+        int length = 1;
+        if (first.isHighSurrogate() && doc->characterAt(pos + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(first, doc->characterAt(pos + 1));
+            length = 2;
+        }
+        if (QChar::script(code) != QChar::Script_Han) return;
+        QTextCursor one(document());
+        one.setPosition(pos);
+        one.setPosition(pos + length, QTextCursor::KeepAnchor);
+        setTextCursor(one);
+    }
+
     TRichEdit *owner_;
 };
 

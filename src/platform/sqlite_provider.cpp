@@ -86,6 +86,20 @@ class SqliteSession final : public DbSession {
                 .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         db_ = openSqliteHandle(
             file, connection.SpecificOptions.value(QStringLiteral("EncryptionKey")), create);
+        // A larger page cache than the engine's 2 MB default: a statement that writes more
+        // pages than the cache holds spills (encrypts and writes) them before its commit,
+        // and a cached page needs no second decryption by the next statement.
+        const int cacheKB =
+            connection.SpecificOptions.value(QStringLiteral("SQLite.CacheSizeKB")).toInt();
+        if (cacheKB > 0) {
+            const QByteArray pragma =
+                QByteArray("PRAGMA cache_size = -") + QByteArray::number(cacheKB) + ';';
+            if (sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                const DbError error = engineError(db_, path_);
+                sqlite3_close_v2(db_);
+                throw error;
+            }
+        }
     }
     ~SqliteSession() override { sqlite3_close_v2(db_); }
 

@@ -34,6 +34,16 @@ void openSearchPage(TForm2 &f, const QString &text, const QString &kind) {
                                              QStringLiteral("&"));
 }
 
+// A search's two result tables, refilled in one transaction: each page is written and
+// synced once, and the tree never shows one table of a search with the other of the last.
+void refillResults(TForm2 &f, const QString &sql, const QString &table, const QString &followSql,
+                   const QString &followTable) {
+    inTransaction(f.ac1.session(), [&] {
+        f.chaxun(sql, table);
+        f.chaxun(followSql, followTable);
+    });
+}
+
 } // namespace
 
 void TForm2::chaxun(const QString &sql, const QString &table) {
@@ -60,9 +70,9 @@ void TForm2::X1Click() {
     const QString traditional = zhuanfan(*text);
     jiase.clear();
     soci = *text;
-    chaxun(searchsql::titleSearch(trimSpaces(*text), traditional, nofodao),
-           QStringLiteral("tmpwxlb"));
-    chaxun(searchsql::kChaptersOfFoundBooks, QStringLiteral("tmpzjlist"));
+    refillResults(*this, searchsql::titleSearch(trimSpaces(*text), traditional, nofodao),
+                  QStringLiteral("tmpwxlb"), searchsql::kChaptersOfFoundBooks,
+                  QStringLiteral("tmpzjlist"));
     loadtree();
 }
 
@@ -78,8 +88,8 @@ void TForm2::Y1Click() {
     }
     rc->SetFocus();
     jiase.clear();
-    chaxun(searchsql::authorSearch(*text, nofodao), QStringLiteral("tmpwxlb"));
-    chaxun(searchsql::kChaptersOfFoundBooks, QStringLiteral("tmpzjlist"));
+    refillResults(*this, searchsql::authorSearch(*text, nofodao), QStringLiteral("tmpwxlb"),
+                  searchsql::kChaptersOfFoundBooks, QStringLiteral("tmpzjlist"));
     loadtree();
 }
 
@@ -95,8 +105,8 @@ void TForm2::Z1Click() {
     }
     rc->SetFocus();
     jiase.clear();
-    chaxun(searchsql::chapterTitleSearch(*text, nofodao), QStringLiteral("tmpzjlist"));
-    chaxun(searchsql::kBooksOfFoundChapters, QStringLiteral("tmpwxlb"));
+    refillResults(*this, searchsql::chapterTitleSearch(*text, nofodao), QStringLiteral("tmpzjlist"),
+                  searchsql::kBooksOfFoundChapters, QStringLiteral("tmpwxlb"));
     loadtree();
 }
 

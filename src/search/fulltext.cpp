@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <algorithm>
 
 namespace {
 
@@ -187,27 +188,15 @@ void TForm2::N31Click() {
 
     addProgressNode(TreeViewb, kWriting);
     letMessagesRun();
-    // The ids in one transaction, one bound statement for all of them; a failure rolls back
-    // and leaves the previous result whole.
-    DbSession &catalogue = ac1.session();
-    catalogue.execute(QStringLiteral("begin;"));
     try {
-        catalogue.execute(QStringLiteral("delete from tmpid"));
-        catalogue.executeForEach(QStringLiteral("replace INTO tmpid(id) VALUES (?1);"), matches);
-        catalogue.execute(QStringLiteral("Commit;"));
+        writeFullTextResult(matches);
     } catch (...) {
-        guarded(OnError::Silent, [&] { catalogue.execute(QStringLiteral("rollback;")); });
         jiase = previousJiase;
         lwtxt->setText(previousStatus);
         throw;
     }
-    letMessagesRun();
     // A catalogue command run meanwhile may have cleared the marking: it is this search's.
     jiase = text;
-    chaxun(QStringLiteral("replace into tmpzjlist select zjlist.* from zjlist,tmpid where "
-                          "tmpid.id=zjlist.id"),
-           QStringLiteral("tmpzjlist"));
-    chaxun(searchsql::kBooksOfFoundChapters, QStringLiteral("tmpwxlb"));
     loadtree();
     TUniQuery count(&ac1);
     count.SQL.Add(QStringLiteral("select count(id) as cnt from tmpzjlist"));
@@ -216,6 +205,24 @@ void TForm2::N31Click() {
     lwtxt->setText(QStringLiteral("检索结果 ") +
                    count.FieldByName(QStringLiteral("cnt")).AsString() + QStringLiteral(" 卷"));
     count.Close();
+}
+
+void TForm2::writeFullTextResult(const std::vector<qint64> &ids) {
+    // One transaction, the ids through one bound statement: no page is written or synced
+    // twice, and a failure rolls back and leaves the previous result whole. No messages are
+    // let through inside it: nothing else may run on the catalogue until the commit.
+    inTransaction(ac1.session(), [&] {
+        DbSession &catalogue = ac1.session();
+        catalogue.execute(QStringLiteral("delete from tmpid"));
+        // In ascending order each id lands after the last; the table holds the same rows.
+        std::vector<qint64> ascending = ids;
+        std::sort(ascending.begin(), ascending.end());
+        catalogue.executeForEach(QStringLiteral("replace INTO tmpid(id) VALUES (?1);"), ascending);
+        chaxun(QStringLiteral("replace into tmpzjlist select zjlist.* from zjlist,tmpid where "
+                              "tmpid.id=zjlist.id"),
+               QStringLiteral("tmpzjlist"));
+        chaxun(searchsql::kBooksOfFoundChapters, QStringLiteral("tmpwxlb"));
+    });
 }
 
 void TForm2::N78Click() {

@@ -19,9 +19,10 @@ QString chapterTitleSearch(const QString &text, bool nofodao);
 inline const QString kChaptersOfFoundBooks =
     QStringLiteral("replace into tmpzjlist select zjlist.* from zjlist,tmpwxlb where "
                    "zjlist.bid=tmpwxlb.id");
-// The books of the chapters found, into tmpwxlb.
-inline const QString kBooksOfFoundChapters =
-    QStringLiteral("replace into tmpwxlb select wxlb.* from tmpzjlist,wxlb where "
-                   "tmpzjlist.bid=wxlb.id");
+// The books of the chapters found, into tmpwxlb: each book once. (A join of the chapters
+// with wxlb gives the same rows, but replaces a book once for every chapter found in it,
+// some 280,000 times for a common character.)
+inline const QString kBooksOfFoundChapters = QStringLiteral(
+    "replace into tmpwxlb select wxlb.* from wxlb where wxlb.id in (select bid from tmpzjlist)");
 
 } // namespace searchsql

@@ -143,6 +143,8 @@ class BatchSource {
     virtual bool next(quint64 &gram, quint32 &count, quint32 &last, std::string &bytes) = 0;
 };
 
+// A batch file belongs to one thread at a time: the unlocked reads and writes spare a lock
+// per list.
 class FileSink : public BatchSink {
   public:
     explicit FileSink(const QString &path) : path_(path) {
@@ -156,9 +158,9 @@ class FileSink : public BatchSink {
     }
     void put(quint64 gram, quint32 count, quint32 last, const std::string &bytes) override {
         const quint32 head[3] = {count, last, quint32(bytes.size())};
-        ok_ = ok_ && std::fwrite(&gram, sizeof gram, 1, file_) == 1 &&
-              std::fwrite(head, sizeof head, 1, file_) == 1 &&
-              std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+        ok_ = ok_ && fwrite_unlocked(&gram, sizeof gram, 1, file_) == 1 &&
+              fwrite_unlocked(head, sizeof head, 1, file_) == 1 &&
+              fwrite_unlocked(bytes.data(), 1, bytes.size(), file_) == bytes.size();
     }
     void close() override {
         ok_ = std::fclose(std::exchange(file_, nullptr)) == 0 && ok_;
@@ -183,12 +185,12 @@ class FileSource : public BatchSource {
     ~FileSource() override { std::fclose(file_); }
     bool next(quint64 &gram, quint32 &count, quint32 &last, std::string &bytes) override {
         quint32 head[3];
-        if (std::fread(&gram, sizeof gram, 1, file_) != 1) return false;
-        if (std::fread(head, sizeof head, 1, file_) != 1) throw damaged();
+        if (fread_unlocked(&gram, sizeof gram, 1, file_) != 1) return false;
+        if (fread_unlocked(head, sizeof head, 1, file_) != 1) throw damaged();
         count = head[0];
         last = head[1];
         bytes.resize(head[2]);
-        if (std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw damaged();
+        if (fread_unlocked(bytes.data(), 1, bytes.size(), file_) != bytes.size()) throw damaged();
         return true;
     }
 

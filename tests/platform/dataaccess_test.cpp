@@ -94,6 +94,46 @@ TEST_F(DataAccessTest, WrongOrMissingKeyFailsLoudlyAtTheFirstStatement) {
     EXPECT_EQ(scalar(*right, QStringLiteral("select x from t")), QStringLiteral("42"));
 }
 
+TEST_F(DataAccessTest, CacheSizeOptionSetsTheConnectionsPageCache) {
+    struct Case {
+        const char *option; // nullptr: not set
+        QString expected;   // PRAGMA cache_size, negative in KiB
+    } cases[] = {{nullptr, "-2000"}, {"65536", "-65536"}, {"0", "-2000"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "unset");
+        TUniConnection other;
+        other.ProviderName = QStringLiteral("SQLite");
+        other.Database = dir.filePath(QStringLiteral("cache.dbx"));
+        other.SpecificOptions.insert(QStringLiteral("SQLite.ForceCreateDatabase"),
+                                     QStringLiteral("True"));
+        if (c.option) other.SpecificOptions.insert(QStringLiteral("SQLite.CacheSizeKB"), c.option);
+        TUniQuery q(&other);
+        q.SQL.Add(QStringLiteral("PRAGMA cache_size"));
+        q.Open();
+        EXPECT_EQ(q.Field(0).AsString(), c.expected);
+    }
+}
+
+TEST_F(DataAccessTest, InTransactionCommitsOrRollsBackAll) {
+    create(QStringLiteral("tx.dbx"));
+    DbSession &s = db.session();
+    s.execute(QStringLiteral("create table t (x integer primary key); insert into t values (1);"));
+    inTransaction(s,
+                  [&] { s.execute(QStringLiteral("delete from t; insert into t values (2);")); });
+    EXPECT_EQ(scalar(db, QStringLiteral("select group_concat(x) from t")), QStringLiteral("2"));
+
+    EXPECT_THROW(inTransaction(s,
+                               [&] {
+                                   s.execute(QStringLiteral("delete from t"));
+                                   s.execute(QStringLiteral("insert into missing values (3)"));
+                               }),
+                 DbError);
+    EXPECT_EQ(scalar(db, QStringLiteral("select group_concat(x) from t")), QStringLiteral("2"));
+    // The session is out of the transaction: the next one starts cleanly.
+    inTransaction(s, [&] { s.execute(QStringLiteral("insert into t values (4)")); });
+    EXPECT_EQ(scalar(db, QStringLiteral("select group_concat(x) from t")), QStringLiteral("2,4"));
+}
+
 TEST_F(DataAccessTest, UnknownProviderIsReported) {
     TUniConnection c;
     c.ProviderName = QStringLiteral("Paradox");

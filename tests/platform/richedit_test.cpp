@@ -206,6 +206,70 @@ TEST(RichEditTest, AddressesBecomeLinksThatAnyMouseButtonClicks) {
     EXPECT_EQ(clicks.size(), 3); // plain text is no link
 }
 
+// A double-click as the window system delivers it: press, release, double-click, release.
+void doubleClick(TRichEdit &rc, QPoint at) {
+    QWidget *viewport = textEdit(rc).viewport();
+    const QPoint global = viewport->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+
+struct DoubleClickCase {
+    const char *name;
+    const char *text;
+    int at;        // the character double-clicked (UTF-16 position)
+    double across; // where across its width: 0.25 its left part, 0.75 its right part
+    const char *selected;
+};
+
+void PrintTo(const DoubleClickCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RichEditDoubleClick : public ::testing::TestWithParam<DoubleClickCase> {};
+
+// A Chinese character is selected alone, whichever half is clicked, so the lookup on the
+// release explains the character clicked and not the first of its sentence; other text keeps
+// the word selection.
+TEST_P(RichEditDoubleClick, SelectsTheCharacterOrWordPointedAt) {
+    const DoubleClickCase &c = GetParam();
+    TRichEdit rc;
+    rc.resize(500, 300);
+    rc.show();
+    rc.SetText(QString::fromUtf8(c.text));
+    QStringList seenAtRelease;
+    QObject::connect(&rc, &TRichEdit::MouseUp, [&] { seenAtRelease.append(rc.SelText()); });
+    QTextCursor from(textEdit(rc).document());
+    from.setPosition(c.at);
+    QTextCursor to(textEdit(rc).document());
+    to.setPosition(c.at +
+                   (QChar(textEdit(rc).document()->characterAt(c.at)).isHighSurrogate() ? 2 : 1));
+    const QRect left = textEdit(rc).cursorRect(from);
+    const QRect right = textEdit(rc).cursorRect(to);
+    ASSERT_EQ(left.top(), right.top()); // one line
+    const QPoint at(left.left() + int((right.left() - left.left()) * c.across), left.center().y());
+    doubleClick(rc, at);
+    EXPECT_EQ(rc.SelText(), QString::fromUtf8(c.selected));
+    ASSERT_EQ(seenAtRelease.size(), 2);
+    EXPECT_EQ(seenAtRelease.last(), QString::fromUtf8(c.selected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RichEditDoubleClick,
+    ::testing::Values(
+        DoubleClickCase{"MiddleOfASentenceLeftPart", "读经宜冬，其神专也", 3, 0.25, "冬"},
+        DoubleClickCase{"MiddleOfASentenceRightPart", "读经宜冬，其神专也", 3, 0.75, "冬"},
+        DoubleClickCase{"FirstCharacter", "读经宜冬，其神专也", 0, 0.5, "读"},
+        DoubleClickCase{"LastBeforePunctuation", "读经宜冬，其神专也", 2, 0.75, "宜"},
+        DoubleClickCase{"OutsideTheBasicPlane", "甲\xf0\xa0\x80\x80乙", 1, 0.5, "\xf0\xa0\x80\x80"},
+        DoubleClickCase{"LatinWordKeepsWordSelection", "Kelvaro reader 读书", 10, 0.5, "reader"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(RichEditTest, RtfFileKeepsTextColoursAndSizes) {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("810005.dbx");

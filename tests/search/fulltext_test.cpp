@@ -544,6 +544,34 @@ TEST_F(FullTextTest, ADatabaseErrorIsReportedAndThePreviousResultStays) {
     EXPECT_TRUE(f.action("N31")->isEnabled());
 }
 
+TEST_F(FullTextTest, AFailureWritingTheResultKeepsThePreviousResultWhole) {
+    TForm2 &f = makeForm();
+    f.show();
+    f.nofodao = false;
+    answerDialog(f, "学而时习之");
+    f.N31Click();
+    const QStringList ids = column("select id from tmpid order by id");
+    const QStringList chapters = column("select id from tmpzjlist order by id");
+    const QStringList books = column("select id from tmpwxlb order by id");
+    ASSERT_FALSE(books.isEmpty());
+    // The ids are emptied and partly written when the failure comes.
+    library->exec("wxlb.dbx", "create trigger refuse after insert on tmpid when new.id > 200 "
+                              "begin select raise(abort, 'tmpid refused'); end");
+    answerDialog(f, "之");
+    f.action("N31")->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, "tmpid refused");
+    EXPECT_EQ(column("select id from tmpid order by id"), ids);
+    EXPECT_EQ(column("select id from tmpzjlist order by id"), chapters);
+    EXPECT_EQ(column("select id from tmpwxlb order by id"), books);
+    EXPECT_EQ(f.jiase, "学而时习之");
+    // The catalogue is out of the failed transaction: the next search writes.
+    library->exec("wxlb.dbx", "drop trigger refuse");
+    answerDialog(f, "之");
+    f.N31Click();
+    EXPECT_GT(column("select id from tmpid").size(), ids.size());
+}
+
 TEST_F(FullTextTest, TheOnlineEditionRefuses) {
     TForm2 &f = makeForm(true);
     f.action("N31")->trigger();
