@@ -22,8 +22,13 @@ const char *__lsan_default_options() {
 
 const char *__lsan_default_suppressions() {
     // libmdbsql (mdbtools) keeps the condition it parses from each WHERE clause and never frees
-    // it (about 300 bytes per statement); the Access provider cannot free it from outside.
-    return "leak:mdb_sql_add_sarg\n";
+    // it (about 300 bytes per statement); the Access provider cannot free it from outside. It
+    // allocates through glib, which is built without frame pointers: the stack of such a leak
+    // ends at g_malloc and cannot name mdbtools, so glib's allocations are suppressed as well
+    // (nothing of ours calls glib; Qt and the sound server's client use it inside).
+    return "leak:mdb_sql_add_sarg\n"
+           "leak:libmdbsql.so\n"
+           "leak:g_malloc\n";
 }
 
 const char *__tsan_default_options() {
