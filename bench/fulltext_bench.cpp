@@ -535,9 +535,22 @@ void BM_WriteResult(benchmark::State &state) {
         double tables[2] = {}, tree[2] = {}, count[2] = {};
         qint64 rows = 0;
         double cpu = 0;
+        // The longest time the window's event loop went without running during the write:
+        // a 5 ms timer's longest gap, from the write's start to its end.
+        QElapsedTimer gap;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longest = std::max(longest, gap.restart()); });
         for (int round = 0; round < 2; ++round) {
             cpu = cpuSeconds();
+            gap.start();
+            ticker.start();
+            longest = 0;
             tables[round] = secondsOf([&] { f.writeFullTextResult(ids); });
+            ticker.stop();
+            longest = std::max(longest, gap.elapsed());
             treeAndCount(tree[round], count[round], rows);
             cpu = cpuSeconds() - cpu;
         }
@@ -556,6 +569,7 @@ void BM_WriteResult(benchmark::State &state) {
         state.counters["base_cpu_s"] = baseCpuSeconds;
         state.counters["cpu_s"] = cpu;
         state.counters["tables_s"] = tables[1];
+        state.counters["write_longest_stall_ms"] = double(longest);
         state.counters["loadtree_s"] = tree[1];
         state.counters["count_s"] = count[1];
         state.counters["total_s"] = total;
