@@ -503,8 +503,26 @@ void BM_WriteResult(benchmark::State &state) {
         return std::tuple(q.Field(0).AsLargeInt(), q.Field(1).AsLargeInt(), q.Field(2).AsLargeInt(),
                           q.Field(3).AsLargeInt());
     };
+    // The longest time the window's event loop went without running during a write: a 5 ms
+    // timer's longest gap, from the write's start to its end.
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longest = std::max(longest, gap.restart()); });
+    const auto watch = [&] {
+        longest = 0;
+        gap.start();
+        ticker.start();
+    };
+    const auto longestGap = [&] {
+        ticker.stop();
+        return std::max(longest, gap.elapsed());
+    };
     for (auto _ : state) {
         const double baseCpu = cpuSeconds();
+        watch();
         const double baseTmpid = secondsOf([&] {
             db.execute("begin;");
             db.execute("delete from tmpid");
@@ -525,6 +543,7 @@ void BM_WriteResult(benchmark::State &state) {
                    "tmpzjlist.bid=wxlb.id",
                    "tmpwxlb");
         });
+        const qint64 baseLongest = longestGap();
         double baseTree = 0, baseCount = 0;
         qint64 baseRows = 0;
         treeAndCount(baseTree, baseCount, baseRows);
@@ -535,9 +554,12 @@ void BM_WriteResult(benchmark::State &state) {
         double tables[2] = {}, tree[2] = {}, count[2] = {};
         qint64 rows = 0;
         double cpu = 0;
+        qint64 writeLongest = 0;
         for (int round = 0; round < 2; ++round) {
             cpu = cpuSeconds();
+            watch();
             tables[round] = secondsOf([&] { f.writeFullTextResult(ids); });
+            writeLongest = longestGap();
             treeAndCount(tree[round], count[round], rows);
             cpu = cpuSeconds() - cpu;
         }
@@ -556,6 +578,8 @@ void BM_WriteResult(benchmark::State &state) {
         state.counters["base_cpu_s"] = baseCpuSeconds;
         state.counters["cpu_s"] = cpu;
         state.counters["tables_s"] = tables[1];
+        state.counters["write_longest_stall_ms"] = double(writeLongest);
+        state.counters["base_write_longest_stall_ms"] = double(baseLongest);
         state.counters["loadtree_s"] = tree[1];
         state.counters["count_s"] = count[1];
         state.counters["total_s"] = total;

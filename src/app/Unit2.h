@@ -237,8 +237,9 @@ class TForm2 : public QMainWindow {
     void chaxun(const QString &sql, const QString &table);
     // The result tables of a full-text search from the chapter ids found, in one
     // transaction: tmpid, then tmpzjlist and tmpwxlb through chaxun. Throws (and keeps the
-    // previous result) when the ids cannot be written.
-    void writeFullTextResult(const std::vector<qint64> &ids);
+    // previous result) when the ids cannot be written; false (nothing written) when the
+    // window was closed meanwhile. The window's own events run during the write.
+    bool writeFullTextResult(const std::vector<qint64> &ids);
     // True while a full-text search runs; the searches do nothing meanwhile.
     bool searchRunning() const { return fullText_ != nullptr; }
     // Cancels a running full-text search; the previous result stays.

@@ -55,6 +55,10 @@ class DbSession {
     // order: prepared once and bound where the engine allows, so thousands of rows in one
     // transaction do not cost thousands of statement texts.
     virtual void executeForEach(const QString &sql, const std::vector<qint64> &values);
+    // Calls `handler` every few thousand engine steps of a running statement (and between the
+    // rows of executeForEach); when it returns true the statement stops with an error. Empty:
+    // no handler. Engines without such a hook ignore it.
+    virtual void setProgressHandler(std::function<bool()> handler) { (void)handler; }
     // The inside of a single-quoted text literal for this engine: quotes doubled, and
     // whatever else the engine treats specially (MySQL: backslashes) escaped.
     virtual QString escapeText(const QString &text) {

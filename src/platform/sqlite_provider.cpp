@@ -138,6 +138,7 @@ class SqliteSession final : public DbSession {
             throw DbError(engineMessage(db_));
         if (!raw) throw DbError(QStringLiteral("Query has no statement"));
         SqliteStatement stmt(raw);
+        std::size_t rows = 0;
         for (const qint64 value : values) {
             sqlite3_bind_int64(stmt.get(), 1, value);
             int rc;
@@ -145,12 +146,28 @@ class SqliteSession final : public DbSession {
             }
             if (rc != SQLITE_DONE) throw DbError(engineMessage(db_));
             sqlite3_reset(stmt.get());
+            // A row is a few engine steps, too few for the engine's own count to reach.
+            if (progress_ && ++rows % 1024 == 0 && progress_())
+                throw DbError(QStringLiteral("interrupted"));
         }
     }
 
+    void setProgressHandler(std::function<bool()> handler) override {
+        progress_ = std::move(handler);
+        if (progress_)
+            sqlite3_progress_handler(db_, 2000, &SqliteSession::onProgress, this);
+        else
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+
   private:
+    static int onProgress(void *self) {
+        return static_cast<SqliteSession *>(self)->progress_() ? 1 : 0;
+    }
+
     QString path_;
     sqlite3 *db_ = nullptr;
+    std::function<bool()> progress_;
 };
 
 } // namespace

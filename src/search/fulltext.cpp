@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -188,12 +189,18 @@ void TForm2::N31Click() {
 
     addProgressNode(TreeViewb, kWriting);
     letMessagesRun();
+    bool written = false;
     try {
-        writeFullTextResult(matches);
+        written = writeFullTextResult(matches);
     } catch (...) {
         jiase = previousJiase;
         lwtxt->setText(previousStatus);
         throw;
+    }
+    if (!written) { // the window closed meanwhile: the program is ending
+        jiase = previousJiase;
+        lwtxt->setText(previousStatus);
+        return;
     }
     // A catalogue command run meanwhile may have cleared the marking: it is this search's.
     jiase = text;
@@ -207,22 +214,44 @@ void TForm2::N31Click() {
     count.Close();
 }
 
-void TForm2::writeFullTextResult(const std::vector<qint64> &ids) {
+bool TForm2::writeFullTextResult(const std::vector<qint64> &ids) {
     // One transaction, the ids through one bound statement: no page is written or synced
-    // twice, and a failure rolls back and leaves the previous result whole. No messages are
-    // let through inside it: nothing else may run on the catalogue until the commit.
-    inTransaction(ac1.session(), [&] {
-        DbSession &catalogue = ac1.session();
-        catalogue.execute(QStringLiteral("delete from tmpid"));
-        // In ascending order each id lands after the last; the table holds the same rows.
-        std::vector<qint64> ascending = ids;
-        std::sort(ascending.begin(), ascending.end());
-        catalogue.executeForEach(QStringLiteral("replace INTO tmpid(id) VALUES (?1);"), ascending);
-        chaxun(QStringLiteral("replace into tmpzjlist select zjlist.* from zjlist,tmpid where "
-                              "tmpid.id=zjlist.id"),
-               QStringLiteral("tmpzjlist"));
-        chaxun(searchsql::kBooksOfFoundChapters, QStringLiteral("tmpwxlb"));
+    // twice, and a failure rolls back and leaves the previous result whole. For a common
+    // character it takes the best part of a second, so the window's own events (painting,
+    // closing) are let through every ~15 ms; input is held back until the commit, so nothing
+    // else runs on the catalogue or its shared query meanwhile. Closing the window stops the
+    // write and rolls it back.
+    DbSession &catalogue = ac1.session();
+    QElapsedTimer sincePump;
+    sincePump.start();
+    catalogue.setProgressHandler([this, &sincePump] {
+        if (sincePump.elapsed() >= 15) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePump.restart();
+        }
+        return closing_;
     });
+    const auto noHandler = qScopeGuard([&catalogue] { catalogue.setProgressHandler({}); });
+    try {
+        inTransaction(catalogue, [&] {
+            catalogue.execute(QStringLiteral("delete from tmpid"));
+            // In ascending order each id lands after the last; the table holds the same rows.
+            std::vector<qint64> ascending = ids;
+            std::sort(ascending.begin(), ascending.end());
+            catalogue.executeForEach(QStringLiteral("replace INTO tmpid(id) VALUES (?1);"),
+                                     ascending);
+            chaxun(QStringLiteral("replace into tmpzjlist select zjlist.* from zjlist,tmpid where "
+                                  "tmpid.id=zjlist.id"),
+                   QStringLiteral("tmpzjlist"));
+            chaxun(searchsql::kBooksOfFoundChapters, QStringLiteral("tmpwxlb"));
+            // chaxun swallows the interruption: the half-written tables must not be committed.
+            if (closing_) throw DbError(QStringLiteral("interrupted"));
+        });
+    } catch (const DbError &) {
+        if (closing_) return false;
+        throw;
+    }
+    return !closing_;
 }
 
 void TForm2::N78Click() {

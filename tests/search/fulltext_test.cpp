@@ -572,6 +572,64 @@ TEST_F(FullTextTest, AFailureWritingTheResultKeepsThePreviousResultWhole) {
     EXPECT_GT(column("select id from tmpid").size(), ids.size());
 }
 
+// A write long enough to pass the pumping interval: far more ids than the fixture has
+// chapters (tmpid takes them all, the chapter and book tables only those that exist).
+std::vector<qint64> manyIds() {
+    std::vector<qint64> ids;
+    for (qint64 id = 400000; id > 0; --id)
+        ids.push_back(id * 3);
+    return ids;
+}
+
+TEST_F(FullTextTest, TheWindowsEventsRunDuringALongResultWrite) {
+    TForm2 &f = makeForm();
+    f.show();
+    const std::vector<qint64> ids = manyIds();
+    int ticks = 0;
+    bool inWrite = false;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += inWrite ? 1 : 0; });
+    ticker.start();
+    inWrite = true;
+    ASSERT_TRUE(f.writeFullTextResult(ids));
+    inWrite = false;
+    EXPECT_GT(ticks, 0);
+
+    // The tables as a plain reading of their statements gives them.
+    const QStringList chapters = column("select id from zjlist order by id");
+    QStringList expectedChapters, expectedBooks;
+    for (const QString &id : chapters)
+        if (id.toLongLong() % 3 == 0 && id.toLongLong() <= 1200000) expectedChapters << id;
+    ASSERT_FALSE(expectedChapters.isEmpty());
+    EXPECT_EQ(column("select count(*) from tmpid"), QStringList{"400000"});
+    EXPECT_EQ(column("select min(id) || ' ' || max(id) from tmpid"), QStringList{"3 1200000"});
+    EXPECT_EQ(column("select id from tmpzjlist order by id"), expectedChapters);
+    EXPECT_EQ(column("select id from tmpwxlb order by id"),
+              column("select distinct bid from zjlist where id % 3 = 0 order by bid"));
+    EXPECT_EQ(column("select count(*) from tmpwxlb"),
+              column("select count(distinct bid) from zjlist where id % 3 = 0"));
+}
+
+TEST_F(FullTextTest, ClosingTheWindowDuringAResultWriteStopsItAndWritesNothing) {
+    TForm2 &f = makeForm();
+    f.show();
+    f.nofodao = false;
+    answerDialog(f, "学而时习之");
+    f.N31Click();
+    const QStringList ids = column("select id from tmpid order by id");
+    const QStringList chapters = column("select id from tmpzjlist order by id");
+    ASSERT_FALSE(chapters.isEmpty());
+    QTimer::singleShot(1, &f, [&f] { f.close(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(f.writeFullTextResult(manyIds()));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(column("select id from tmpid order by id"), ids);
+    EXPECT_EQ(column("select id from tmpzjlist order by id"), chapters);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
 TEST_F(FullTextTest, TheOnlineEditionRefuses) {
     TForm2 &f = makeForm(true);
     f.action("N31")->trigger();
