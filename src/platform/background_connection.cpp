@@ -10,7 +10,7 @@ QString FetchedRows::value(size_t row, const QString &name) const {
 }
 
 BackgroundConnection::BackgroundConnection(TUniConnection &connection)
-    : connection_(connection), receiver_(std::make_unique<QObject>()) {}
+    : connection_(connection), receiver_(std::make_unique<Waker>([this] { deliver(); })) {}
 
 BackgroundConnection::~BackgroundConnection() {
     stop();
@@ -69,8 +69,7 @@ void BackgroundConnection::work() {
         }
         // A wake-up call only: the outcome itself crosses under lock_. The receiver outlives
         // this thread (stop() joins it first).
-        QMetaObject::invokeMethod(
-            receiver_.get(), [this] { deliver(); }, Qt::QueuedConnection);
+        receiver_->wake();
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include "platform/dataaccess.h"
 #include "platform/netwait.h"
+#include "platform/waker.h"
 
-#include <QObject>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -84,7 +84,7 @@ class BackgroundConnection {
     void deliver();
 
     TUniConnection &connection_;
-    std::unique_ptr<QObject> receiver_; // lives on the owner's thread; outcomes are posted to it
+    std::unique_ptr<Waker> receiver_; // lives on the owner's thread; the worker wakes it
     CancelToken cancel_;
     std::thread thread_;
 

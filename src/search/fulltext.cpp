@@ -5,6 +5,7 @@
 #include "dictionary/chinesetext.h"
 #include "platform/richedit.h"
 #include "platform/treeview.h"
+#include "platform/waker.h"
 #include "platform/widgets.h"
 #include "search/fulltextscan.h"
 #include "search/gaojiso.h"
@@ -55,7 +56,7 @@ DatabaseFile fileOf(const TUniConnection &connection) {
 class FullTextRun : public QObject {
   public:
     FullTextRun(TForm2 &f, FullTextRequest request)
-        : f_(f), scan_(std::move(request), [this] { wake(); }) {
+        : f_(f), scan_(std::move(request), [this] { waker_.wake(); }) {
         for (const char *name : kSearchCommands)
             if (QAction *item = f_.action(QString::fromLatin1(name))) {
                 disabled_ << item;
@@ -112,18 +113,14 @@ class FullTextRun : public QObject {
     }
 
   private:
-    void wake() {
-        QMetaObject::invokeMethod(
-            &loop_, [this] { loop_.quit(); }, Qt::QueuedConnection);
-    }
-
     TForm2 &f_;
     QEventLoop loop_;
+    Waker waker_{[this] { loop_.quit(); }}; // the scan's threads wake the loop through it
     QList<QAction *> disabled_;
     QMetaObject::Connection clicks_;
     bool quitting_ = false;
     bool cancelled_ = false;
-    FullTextScan scan_; // last: its threads end before the loop they wake goes
+    FullTextScan scan_; // last: its threads end before the loop and waker they use go
 };
 
 void TForm2::cancelFullText() {

@@ -2,6 +2,7 @@
 #include "platform/richedit.h"
 #include "platform/sqlite_reader.h"
 #include "platform/treeview.h"
+#include "platform/waker.h"
 #include "platform/widgets.h"
 #include "search/fulltextscan.h"
 #include "search/gaojiso.h"
@@ -429,15 +430,14 @@ TEST_F(FullTextTest, ScopeAndMethodComeFromTheDialog) {
 void duringScan(TForm2 &f, std::function<void()> whileRunning) {
     auto released = std::make_shared<std::promise<void>>();
     auto first = std::make_shared<std::atomic<bool>>(true);
-    f.fullTextBeforePart = [&f, whileRunning, released, first] {
+    // Made here, so it runs whileRunning on the window's thread.
+    auto waker = std::make_shared<Waker>([whileRunning, released] {
+        whileRunning();
+        released->set_value();
+    });
+    f.fullTextBeforePart = [waker, released, first] {
         if (!first->exchange(false)) return;
-        QMetaObject::invokeMethod(
-            &f,
-            [whileRunning, released] {
-                whileRunning();
-                released->set_value();
-            },
-            Qt::QueuedConnection);
+        waker->wake();
         released->get_future().wait_for(std::chrono::seconds(20));
     };
 }
