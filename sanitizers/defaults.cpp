@@ -37,7 +37,41 @@ const char *__tsan_default_options() {
 }
 
 const char *__tsan_default_suppressions() {
-    return "";
+    // Qt is not built with ThreadSanitizer, so the sanitizer sees none of the locks inside it,
+    // only the C library calls it makes: the copies and frees of its event queue, filled by one
+    // thread under Qt's own mutex and emptied by another, would read as races. Qt's own
+    // memory accesses are not seen at all, so ignoring these calls too treats it alike.
+    //
+    // The speech engine opens the sound server at start through libpulse, whose threaded main
+    // loop locks and frees inside the library with the same blindness. Our own sound output
+    // hands its data over under std::mutex, not under the library's locks.
+    return "called_from_lib:libQt6Core.so\n"
+           "called_from_lib:libpulse.so\n"
+           "called_from_lib:libpulsecommon\n";
 }
 
 } // extern "C"
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#include <cstdarg>
+#include <dlfcn.h>
+#include <sys/types.h>
+
+// QProcess starts its children with clone(CLONE_VM | CLONE_VFORK) (Qt's forkfd), and
+// ThreadSanitizer's clone interceptor (clang 14 to 16 at least) stops every such start with
+// "CHECK failed: ... ((!thr->slot)) != (0)". Calling the C library's clone directly is what
+// posix_spawn does: the child only execs, and the parent waits until it has.
+extern "C" int clone(int (*fn)(void *), void *stack, int flags, void *arg, ...) {
+    using Clone = int (*)(int (*)(void *), void *, int, void *, ...);
+    static const auto real = reinterpret_cast<Clone>(dlsym(RTLD_NEXT, "clone"));
+    va_list more;
+    va_start(more, arg);
+    pid_t *parentTid = va_arg(more, pid_t *);
+    void *tls = va_arg(more, void *);
+    pid_t *childTid = va_arg(more, pid_t *);
+    va_end(more);
+    return real(fn, stack, flags, arg, parentTid, tls, childTid);
+}
+#endif
+#endif
