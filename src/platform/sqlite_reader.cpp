@@ -300,3 +300,35 @@ QString SqliteRows::text(int column) const {
     const std::string_view b = bytes(column);
     return QString::fromUtf8(b.data(), qsizetype(b.size()));
 }
+
+SqliteValueReader::SqliteValueReader(SqliteReader &reader, const QString &table,
+                                     const QString &column)
+    : reader_(reader), table_(table.toUtf8()), column_(column.toUtf8()) {}
+
+SqliteValueReader::~SqliteValueReader() {
+    sqlite3_blob_close(blob_);
+}
+
+qint64 SqliteValueReader::open(qint64 rowid) {
+    // Moving an open handle keeps the engine's cursor; after a failure the handle is dead
+    // and the next row opens a new one.
+    const int rc = blob_ ? sqlite3_blob_reopen(blob_, rowid)
+                         : sqlite3_blob_open(reader_.handle(), "main", table_.constData(),
+                                             column_.constData(), rowid, 0, &blob_);
+    if (rc != SQLITE_OK) {
+        const QString message = engineMessage(reader_.handle());
+        sqlite3_blob_close(blob_);
+        blob_ = nullptr;
+        throw DbError(message);
+    }
+    return sqlite3_blob_bytes(blob_);
+}
+
+void SqliteValueReader::read(char *to, qint64 size, qint64 offset) {
+    if (!blob_ || sqlite3_blob_read(blob_, to, int(size), int(offset)) != SQLITE_OK) {
+        const QString message = engineMessage(reader_.handle());
+        sqlite3_blob_close(blob_);
+        blob_ = nullptr;
+        throw DbError(message.isEmpty() ? QStringLiteral("No value to read") : message);
+    }
+}

@@ -5,10 +5,12 @@
 
 #include "platform/dataaccess.h"
 
+#include <QByteArray>
 #include <QString>
 #include <string_view>
 
 struct sqlite3;
+struct sqlite3_blob;
 struct sqlite3_stmt;
 
 class SqliteReader {
@@ -55,4 +57,26 @@ class SqliteRows {
   private:
     SqliteReader &reader_;
     sqlite3_stmt *stmt_ = nullptr;
+};
+
+// One text or blob column of a table, read piece by piece from the row with a given rowid
+// (the engine's incremental reading): a test that is settled by a value's first bytes never
+// reads the rest of a long value, and a long value is never held whole.
+class SqliteValueReader {
+  public:
+    SqliteValueReader(SqliteReader &reader, const QString &table, const QString &column);
+    SqliteValueReader(const SqliteValueReader &) = delete;
+    SqliteValueReader &operator=(const SqliteValueReader &) = delete;
+    ~SqliteValueReader();
+
+    // Moves to the row; returns its value's size in bytes. Throws DbError when there is no
+    // such row, or its value is neither text nor blob (NULL included).
+    qint64 open(qint64 rowid);
+    // Copies `size` bytes of the value from `offset` on into `to`. Throws DbError.
+    void read(char *to, qint64 size, qint64 offset);
+
+  private:
+    SqliteReader &reader_;
+    QByteArray table_, column_;
+    sqlite3_blob *blob_ = nullptr;
 };

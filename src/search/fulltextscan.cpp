@@ -55,7 +55,8 @@ int threadCount(int wanted) {
 struct FullTextScan::Part {
     enum Kind { Rows, Volumes } kind = Rows;
     bool second = false;       // Rows: of the second text database
-    QString sql;               // Rows: columns id and body
+    QString table;             // Rows: the body table
+    QString sql;               // Rows: the ids of the rows to test, in the table's order
     size_t begin = 0, end = 0; // Volumes: the slice of volumes_
     QStringList linesAfter;    // progress lines due once this part is done
     std::vector<qint64> matches;
@@ -67,6 +68,7 @@ struct FullTextScan::Part {
 struct ScanThread {
     std::unique_ptr<SqliteReader> first, second;
     std::map<qint64, std::unique_ptr<SqliteRows>> volumeBodies;
+    std::string piece; // the piece of a body being tested
 };
 
 FullTextScan::FullTextScan(FullTextRequest request, std::function<void()> wake)
@@ -201,12 +203,10 @@ void FullTextScan::plan() {
                 const qint64 step = span <= 0 ? 0 : (span + pieces - 1) / pieces;
                 for (qint64 p = 0; p < pieces; ++p) {
                     auto part = std::make_unique<Part>();
-                    if (pieces == 1)
-                        part->sql = fulltext::bodyRowsSql(scope, tables[t].first);
-                    else
-                        part->sql = fulltext::withIdRange(name, fulltext::bodyRowsCondition(scope),
-                                                          QStringLiteral("id,body"), low + p * step,
-                                                          std::min(high, low + (p + 1) * step - 1));
+                    part->table = name;
+                    part->sql = fulltext::withIdRange(name, fulltext::bodyRowsCondition(scope),
+                                                      QStringLiteral("id"), low + p * step,
+                                                      std::min(high, low + (p + 1) * step - 1));
                     if (p == pieces - 1) part->linesAfter << progressLine(tables[t].second);
                     parts_.push_back(std::move(part));
                 }
@@ -226,11 +226,10 @@ void FullTextScan::plan() {
     for (qint64 p = 0; p < pieces; ++p) {
         auto part = std::make_unique<Part>();
         part->second = true;
-        part->sql = pieces == 1 ? fulltext::secondRowsSql(scope)
-                                : fulltext::withIdRange(QStringLiteral("wx"),
-                                                        fulltext::secondRowsCondition(scope),
-                                                        QStringLiteral("id,body"), low + p * step,
-                                                        std::min(high, low + (p + 1) * step - 1));
+        part->table = QStringLiteral("wx");
+        part->sql = fulltext::withIdRange(part->table, fulltext::secondRowsCondition(scope),
+                                          QStringLiteral("id"), low + p * step,
+                                          std::min(high, low + (p + 1) * step - 1));
         parts_.push_back(std::move(part));
     }
 }
@@ -291,9 +290,31 @@ void FullTextScan::readPart(Part &part, ScanThread &thread) {
         reader = std::move(spareSecond_);
     }
     if (!reader) reader = std::make_unique<SqliteReader>(file.path, file.key);
+    // The ids from the table's pages, each body read from its row piece by piece: reading
+    // stops at the first occurrence, so a common needle reads the start of most bodies only.
     SqliteRows rows(*reader, part.sql);
-    while (rows.step() && !cancelled())
-        if (test(rows.bytes(1))) part.matches.push_back(rows.integer(0));
+    SqliteValueReader body(*reader, part.table, QStringLiteral("body"));
+    qint64 readNanos = 0;
+    const SubstringFinder::ReadPiece read = [&](char *to, size_t count, int64_t offset) {
+        const qint64 start = nanosNow();
+        body.read(to, qint64(count), offset);
+        readNanos += nanosNow() - start;
+    };
+    while (rows.step() && !cancelled()) {
+        const qint64 id = rows.integer(0);
+        const qint64 size = body.open(id);
+        readNanos = 0;
+        const qint64 start = nanosNow();
+        const bool found = finder_.foundInPieces(size, read, thread.piece);
+        const qint64 end = nanosNow();
+        stats.readNanos[db] += start - clock + readNanos;
+        stats.matchNanos[db] += end - start - readNanos;
+        clock = end;
+        ++stats.rows[db];
+        stats.bytes[db] += size;
+        stats.largestBody = std::max(stats.largestBody, size);
+        if (found) part.matches.push_back(id);
+    }
 }
 
 void FullTextScan::partDone(size_t index) {

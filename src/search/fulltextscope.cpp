@@ -1,6 +1,5 @@
 #include "search/fulltextscope.h"
 
-#include "dataaccess/schema.h"
 #include "dataaccess/sqltext.h"
 
 namespace fulltext {
@@ -8,9 +7,6 @@ namespace fulltext {
 namespace {
 QString quoted(const QString &text) {
     return QLatin1Char('\'') + sqlText(text) + QLatin1Char('\'');
-}
-QString where(const QString &condition) {
-    return condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
 }
 } // namespace
 
@@ -32,11 +28,6 @@ QString bodyTablesSql(const ScanScope &scope, bool nofodao) {
 QString bodyRowsCondition(const ScanScope &scope) {
     return scope.kind == ScanScopeKind::Book ? QStringLiteral("bid=") + quoted(scope.bookId)
                                              : QString();
-}
-
-QString bodyRowsSql(const ScanScope &scope, int table) {
-    return QStringLiteral("SELECT id,body,bid FROM ") + schema::bodyTableName(table) +
-           where(bodyRowsCondition(scope));
 }
 
 QString volumesSql(const ScanScope &scope, bool nofodao) {
@@ -73,10 +64,6 @@ QString secondRowsCondition(const ScanScope &scope) {
         break;
     }
     return QString();
-}
-
-QString secondRowsSql(const ScanScope &scope) {
-    return QStringLiteral("SELECT id,body,bid FROM wx") + where(secondRowsCondition(scope));
 }
 
 QString idSpanSql(const QString &table) {

@@ -33,8 +33,6 @@ namespace fulltext {
 QString bodyTablesSql(const ScanScope &scope, bool nofodao);
 // The condition on a body table's rows of the first text database ("" for every row).
 QString bodyRowsCondition(const ScanScope &scope);
-// The rows of body table `table` to test: columns id, body and bid, in table order.
-QString bodyRowsSql(const ScanScope &scope, int table);
 
 // By volume, on the catalogue: the chapters to look up, columns id and fldb, in this order.
 QString volumesSql(const ScanScope &scope, bool nofodao);
@@ -44,8 +42,6 @@ QString volumeBodySql(qint64 fldb);
 
 // The condition on the rows of the second text database's table wx ("" for every row).
 QString secondRowsCondition(const ScanScope &scope);
-// The rows of the second text database to test: columns id and body, in table order.
-QString secondRowsSql(const ScanScope &scope);
 
 // The lowest and the highest id of `table` (null for an empty table), by two look-ups at the
 // ends of the id order.

@@ -1,5 +1,6 @@
 #include "search/substring.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
@@ -59,4 +60,26 @@ bool SubstringFinder::foundIn(std::string_view haystack) const {
     if (vector_)
         return findAvx2(haystack.data(), haystack.size(), needle_.data(), m, first_, last_);
     return memmem(haystack.data(), haystack.size(), needle_.data(), m) != nullptr;
+}
+
+bool SubstringFinder::foundInPieces(int64_t size, const ReadPiece &read, std::string &buffer,
+                                    Pieces pieces) const {
+    const size_t m = needle_.size();
+    if (m == 0) return true;
+    if (size < int64_t(m)) return false;
+    const size_t keep = m - 1; // the end of a piece that a match across into the next may use
+    size_t carried = 0;
+    size_t piece = std::max<size_t>(pieces.first, 1);
+    for (int64_t offset = 0; offset < size;) {
+        const size_t count = size_t(std::min<int64_t>(int64_t(piece), size - offset));
+        if (buffer.size() < carried + count) buffer.resize(carried + count);
+        read(buffer.data() + carried, count, offset);
+        if (foundIn(std::string_view(buffer.data(), carried + count))) return true;
+        offset += int64_t(count);
+        const size_t held = carried + count;
+        carried = std::min(keep, held);
+        std::memmove(buffer.data(), buffer.data() + held - carried, carried);
+        piece = std::min(pieces.largest, piece * std::max<size_t>(pieces.growth, 1));
+    }
+    return false;
 }

@@ -244,6 +244,34 @@ TEST_F(FullTextScanTest, FindsWhatAPlainTextSearchOfEachBodyFinds) {
     EXPECT_GT(nonEmpty, cases / 3); // the table is not mostly empty results
 }
 
+// Long bodies, read in pieces: a needle at the very end, one across a large offset, and one
+// cut short at the end (no match), in a body table of the first database and in the second.
+TEST_F(FullTextScanTest, LongBodiesAreSearchedToTheirEnd) {
+    QString filler;
+    for (int i = 0; filler.size() < 150'000; ++i)
+        filler += QStringLiteral("天地玄黄宇宙洪荒%1").arg(i % 10);
+    const QString needle = QStringLiteral("日月盈昃𠀀");
+    const struct {
+        int id; // 150 and 170 in body table 3; 160 (a multiple of 20) in the second database
+        QString body;
+    } longOnes[] = {
+        {150, filler + needle},
+        {151, filler.left(65'531) + needle + filler},
+        {152, filler + needle.left(needle.size() - 2)},
+        {160, filler + needle},
+        {170, filler.left(4'099) + needle},
+    };
+    for (const auto &c : longOnes)
+        library->addChapter(c.id, 1, QStringLiteral("卷%1").arg(c.id), 3, "诗部", "诗集", c.body);
+    for (const int threads : {1, 2})
+        for (const bool byVolume : {false, true})
+            EXPECT_EQ(scan(request(needle, ScanScope(), byVolume, false, threads)),
+                      std::vector<qint64>({150, 151, 170, 160}))
+                << threads << " threads, by volume " << byVolume;
+    EXPECT_EQ(scan(request(QStringLiteral("洪荒9天地"), ScanScope(), false, false, 2)),
+              std::vector<qint64>({150, 151, 152, 170, 160}));
+}
+
 TEST_F(FullTextScanTest, NofodaoBoundsOnlyTheWholeLibraryOfTheFirstDatabase) {
     const ScanScope all;
     // By category: table 50001 is skipped; by volume: ids from 800000 up; the second database
