@@ -167,18 +167,13 @@ void TForm2::N31Click() {
     fullText_ = &run;
     const auto done = qScopeGuard([this] { fullText_ = nullptr; });
     letMessagesRun();
-    bool completed = false;
-    try {
-        completed = run.run();
-    } catch (...) {
-        // The result tables keep the previous search, and so do the marking and the count.
+    // Until this search's result is written, a failure, a cancel or the window closing leaves
+    // the previous search's marking and count, as the result tables keep its rows.
+    auto keepPrevious = qScopeGuard([&] {
         jiase = previousJiase;
         lwtxt->setText(previousStatus);
-        throw;
-    }
-    if (!completed) {
-        jiase = previousJiase;
-        lwtxt->setText(previousStatus);
+    });
+    if (!run.run()) {
         if (!run.quitting() && !closing_) loadtree();
         return;
     }
@@ -186,19 +181,8 @@ void TForm2::N31Click() {
 
     addProgressNode(TreeViewb, kWriting);
     letMessagesRun();
-    bool written = false;
-    try {
-        written = writeFullTextResult(matches);
-    } catch (...) {
-        jiase = previousJiase;
-        lwtxt->setText(previousStatus);
-        throw;
-    }
-    if (!written) { // the window closed meanwhile: the program is ending
-        jiase = previousJiase;
-        lwtxt->setText(previousStatus);
-        return;
-    }
+    if (!writeFullTextResult(matches)) return; // the window closed: the program is ending
+    keepPrevious.dismiss();
     // A catalogue command run meanwhile may have cleared the marking: it is this search's.
     jiase = text;
     loadtree();

@@ -189,6 +189,16 @@ class FullTextTest : public KelvaroTest {
             out << query.Field(0).AsString();
         return out;
     }
+    // A shown window whose result tables hold a search over the whole library, for a later
+    // search to keep or replace.
+    TForm2 &formWithAResult() {
+        TForm2 &f = makeForm();
+        f.show();
+        f.nofodao = false;
+        answerDialog(f, "学而时习之");
+        f.N31Click();
+        return f;
+    }
     QStringList rootTexts(TForm2 &f) {
         QStringList out;
         for (int i = 0; i < f.TreeViewb->RootCount(); ++i)
@@ -551,11 +561,7 @@ TEST_F(FullTextTest, ClosingTheWindowDuringTheScanEndsItAtOnce) {
 }
 
 TEST_F(FullTextTest, ADatabaseErrorIsReportedAndThePreviousResultStays) {
-    TForm2 &f = makeForm();
-    f.show();
-    f.nofodao = false;
-    answerDialog(f, "学而时习之");
-    f.N31Click();
+    TForm2 &f = formWithAResult();
     const QStringList before = column("select id from tmpzjlist order by id");
     library->exec("kelva.dbx", "drop table wx7");
     answerDialog(f, "之");
@@ -573,11 +579,7 @@ TEST_F(FullTextTest, ADatabaseErrorIsReportedAndThePreviousResultStays) {
 }
 
 TEST_F(FullTextTest, AFailureWritingTheResultKeepsThePreviousResultWhole) {
-    TForm2 &f = makeForm();
-    f.show();
-    f.nofodao = false;
-    answerDialog(f, "学而时习之");
-    f.N31Click();
+    TForm2 &f = formWithAResult();
     const QStringList ids = column("select id from tmpid order by id");
     const QStringList chapters = column("select id from tmpzjlist order by id");
     const QStringList books = column("select id from tmpwxlb order by id");
@@ -640,11 +642,7 @@ TEST_F(FullTextTest, TheWindowsEventsRunDuringALongResultWrite) {
 }
 
 TEST_F(FullTextTest, ClosingTheWindowDuringAResultWriteStopsItAndWritesNothing) {
-    TForm2 &f = makeForm();
-    f.show();
-    f.nofodao = false;
-    answerDialog(f, "学而时习之");
-    f.N31Click();
+    TForm2 &f = formWithAResult();
     const QStringList ids = column("select id from tmpid order by id");
     const QStringList chapters = column("select id from tmpzjlist order by id");
     ASSERT_FALSE(chapters.isEmpty());
