@@ -241,6 +241,17 @@ SqliteReader::~SqliteReader() {
     sqlite3_close_v2(db_);
 }
 
+SqliteReadTransaction::SqliteReadTransaction(SqliteReader &reader) : db_(reader.handle()) {
+    // A deferred transaction takes the file's shared lock at its first read and keeps it.
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(engineMessage(db_));
+}
+
+SqliteReadTransaction::~SqliteReadTransaction() {
+    // Nothing was written: ending it cannot lose anything, only drop the lock.
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 SqliteRows::SqliteRows(SqliteReader &reader, const QString &sql) : reader_(reader) {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(reader.handle(), text.constData(), int(text.size()), &stmt_, nullptr) !=

@@ -29,6 +29,21 @@ class SqliteReader {
     sqlite3 *db_ = nullptr;
 };
 
+// Holds one read transaction on a reader while it lives. The statements run meanwhile read one
+// state of the file, and none of them takes and drops the file's lock and looks for a journal
+// on its own: for a row looked up by its id those system calls cost more than the look-up.
+// While it lives, no other connection can commit a change to the file, so keep it short.
+class SqliteReadTransaction {
+  public:
+    explicit SqliteReadTransaction(SqliteReader &reader); // throws DbError
+    SqliteReadTransaction(const SqliteReadTransaction &) = delete;
+    SqliteReadTransaction &operator=(const SqliteReadTransaction &) = delete;
+    ~SqliteReadTransaction();
+
+  private:
+    sqlite3 *db_;
+};
+
 // One prepared statement of a SqliteReader; parameters are numbered from 1.
 class SqliteRows {
   public:

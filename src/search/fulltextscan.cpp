@@ -271,6 +271,10 @@ void FullTextScan::readPart(Part &part, ScanThread &thread) {
     if (part.kind == Part::Volumes) {
         if (!thread.first)
             thread.first = std::make_unique<SqliteReader>(request_.first.path, request_.first.key);
+        // Still a statement per chapter, but the part's statements share one read of the
+        // file's state: on their own, taking the lock, looking for a journal and reading the
+        // file's header again for each chapter took as long as reading all the bodies.
+        const SqliteReadTransaction oneRead(*thread.first);
         for (size_t i = part.begin; i < part.end && !cancelled(); ++i) {
             const auto [id, table] = volumes_[i];
             auto &statement = thread.volumeBodies[table];
