@@ -652,6 +652,23 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
             q.SQL.Add(floor);
             q.Open();
         });
+        // The same two statements into result tables held in memory, on the search's own
+        // connection (its cache warm): no file, no encryption, no journal. What is left is
+        // the engine's own work on the rows, which no way of storing the results avoids.
+        DbSession &own = f.ac1.session();
+        own.execute("ATTACH ':memory:' AS m; CREATE TABLE m.tmpwxlb AS SELECT * FROM tmpwxlb "
+                    "WHERE 0; CREATE TABLE m.tmpzjlist AS SELECT * FROM tmpzjlist WHERE 0; "
+                    "CREATE INDEX m.tmpzjlist_bid ON tmpzjlist(bid)");
+        const auto inMemory = [](QString sql) {
+            // The tables, not the columns they qualify ("tmpwxlb.id").
+            return sql.replace(QRegularExpression("(?<![.\\w])(tmpwxlb|tmpzjlist)(?![.\\w])"),
+                               "m.\\1");
+        };
+        const double memory = secondsOf([&] {
+            own.execute(inMemory(search));
+            own.execute(inMemory(item_ == "Z1" ? booksOfChapters : chaptersOfBooks));
+        });
+        own.execute("DETACH m");
         state.SetIterationTime(seconds);
         const auto [books, chapters] = tables();
         state.counters["books"] = books;
@@ -659,6 +676,7 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
         state.counters["same_as_baseline"] = baseTables == tables();
         state.counters["cpu_s"] = cpuUsed;
         state.counters["bare_like_s"] = bare;
+        state.counters["in_memory_tables_s"] = memory;
         state.counters["base_s"] = base;
         state.counters["base_cpu_s"] = baseCpuSeconds;
         state.counters["ratio_to_baseline"] = seconds / base;
@@ -666,6 +684,9 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
 }
 BENCHMARK_CAPTURE(BM_CatalogueSearch, title_common, "X1", "詩")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_CatalogueSearch, title_rare, "X1", "春秋")->UseManualTime()->Iterations(3);
+// About a tenth of the books, and (nearly) every book with all its chapters.
+BENCHMARK_CAPTURE(BM_CatalogueSearch, title_tenth, "X1", "词")->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_CatalogueSearch, title_every_book, "X1", "集")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_CatalogueSearch, author, "Y1", "李")->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_CatalogueSearch, chapter_title_rare, "Z1", "春")
     ->UseManualTime()
