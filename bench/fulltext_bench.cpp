@@ -459,6 +459,31 @@ void BM_Command(benchmark::State &state, const char *needle) {
 BENCHMARK_CAPTURE(BM_Command, rare, kRare)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_Command, common, kCommon)->UseManualTime()->Iterations(1);
 
+// The longest time the window's event loop went without running between start() and
+// longest(): a 5 ms timer's longest gap.
+class StallWatch {
+  public:
+    StallWatch() {
+        ticker_.setInterval(5);
+        QObject::connect(&ticker_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, gap_.restart()); });
+    }
+    void start() {
+        longest_ = 0;
+        gap_.start();
+        ticker_.start();
+    }
+    qint64 longest() {
+        ticker_.stop();
+        return std::max(longest_, gap_.elapsed());
+    }
+
+  private:
+    QElapsedTimer gap_;
+    qint64 longest_ = 0;
+    QTimer ticker_;
+};
+
 // Writing the result of 之 (about 280,000 ids), step by step: the ids into tmpid, both
 // chaxun, loadtree and the count. The baseline, in the same iteration, writes as the
 // statements read one after another: each in a transaction of its own, the books through
@@ -503,26 +528,10 @@ void BM_WriteResult(benchmark::State &state) {
         return std::tuple(q.Field(0).AsLargeInt(), q.Field(1).AsLargeInt(), q.Field(2).AsLargeInt(),
                           q.Field(3).AsLargeInt());
     };
-    // The longest time the window's event loop went without running during a write: a 5 ms
-    // timer's longest gap, from the write's start to its end.
-    QElapsedTimer gap;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longest = std::max(longest, gap.restart()); });
-    const auto watch = [&] {
-        longest = 0;
-        gap.start();
-        ticker.start();
-    };
-    const auto longestGap = [&] {
-        ticker.stop();
-        return std::max(longest, gap.elapsed());
-    };
+    StallWatch stalls;
     for (auto _ : state) {
         const double baseCpu = cpuSeconds();
-        watch();
+        stalls.start();
         const double baseTmpid = secondsOf([&] {
             db.execute("begin;");
             db.execute("delete from tmpid");
@@ -543,7 +552,7 @@ void BM_WriteResult(benchmark::State &state) {
                    "tmpzjlist.bid=wxlb.id",
                    "tmpwxlb");
         });
-        const qint64 baseLongest = longestGap();
+        const qint64 baseLongest = stalls.longest();
         double baseTree = 0, baseCount = 0;
         qint64 baseRows = 0;
         treeAndCount(baseTree, baseCount, baseRows);
@@ -557,9 +566,9 @@ void BM_WriteResult(benchmark::State &state) {
         qint64 writeLongest = 0;
         for (int round = 0; round < 2; ++round) {
             cpu = cpuSeconds();
-            watch();
+            stalls.start();
             tables[round] = secondsOf([&] { f.writeFullTextResult(ids); });
-            writeLongest = longestGap();
+            writeLongest = stalls.longest();
             treeAndCount(tree[round], count[round], rows);
             cpu = cpuSeconds() - cpu;
         }
@@ -615,6 +624,7 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
     baseline.Database = f.ac1.Database;
     baseline.SpecificOptions.insert("EncryptionKey", Configuration().key1());
     DbSession &db = baseline.session();
+    StallWatch stalls;
     const auto tables = [&] {
         TUniQuery q(&f.ac1);
         q.SQL.Add("select (select count(*) from tmpwxlb), (select count(*) from tmpzjlist)");
@@ -623,6 +633,7 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
     };
     for (auto _ : state) {
         const double baseCpu = cpuSeconds();
+        stalls.start();
         const double base = secondsOf([&] {
             const auto chaxun = [&](const QString &sql, const QString &table) {
                 db.execute("delete from " + table);
@@ -639,13 +650,16 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
             QApplication::processEvents();
         });
         const double baseCpuSeconds = cpuSeconds() - baseCpu;
+        const qint64 baseLongest = stalls.longest();
         const auto baseTables = tables();
         shown.dialogs.inputAnswers = {text};
         const double cpu = cpuSeconds();
+        stalls.start();
         const double seconds = secondsOf([&] {
             f.action(item_)->trigger();
             QApplication::processEvents();
         });
+        const qint64 longest = stalls.longest();
         const double cpuUsed = cpuSeconds() - cpu;
         const double bare = secondsOf([&] {
             TUniQuery q(&f.ac1);
@@ -677,6 +691,8 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
         state.counters["cpu_s"] = cpuUsed;
         state.counters["bare_like_s"] = bare;
         state.counters["in_memory_tables_s"] = memory;
+        state.counters["longest_stall_ms"] = double(longest);
+        state.counters["base_longest_stall_ms"] = double(baseLongest);
         state.counters["base_s"] = base;
         state.counters["base_cpu_s"] = baseCpuSeconds;
         state.counters["ratio_to_baseline"] = seconds / base;

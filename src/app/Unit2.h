@@ -235,10 +235,12 @@ class TForm2 : public QMainWindow {
     // ---- searches ----
     // Empties a result table and refills it with `sql`; errors are dropped.
     void chaxun(const QString &sql, const QString &table);
-    // The result tables of a full-text search from the chapter ids found, in one
-    // transaction: tmpid, then tmpzjlist and tmpwxlb through chaxun. Throws (and keeps the
-    // previous result) when the ids cannot be written; false (nothing written) when the
-    // window was closed meanwhile. The window's own events run during the write.
+    // Runs `write` (the refilling of result tables) in one transaction on the catalogue,
+    // letting the window's own events run meanwhile. Throws (and keeps the previous result)
+    // when `write` throws; false (nothing written) when the window was closed meanwhile.
+    bool writeResults(const std::function<void()> &write);
+    // The result tables of a full-text search from the chapter ids found, through
+    // writeResults: tmpid, then tmpzjlist and tmpwxlb through chaxun.
     bool writeFullTextResult(const std::vector<qint64> &ids);
     // True while a full-text search runs; the searches do nothing meanwhile.
     bool searchRunning() const { return fullText_ != nullptr; }

@@ -6,6 +6,10 @@
 #include "tools/chineseconversion.h"
 #include "web/urlencoding.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScopeGuard>
 #include <optional>
 
 namespace {
@@ -34,17 +38,47 @@ void openSearchPage(TForm2 &f, const QString &text, const QString &kind) {
                                              QStringLiteral("&"));
 }
 
-// A search's two result tables, refilled in one transaction: each page is written and
-// synced once, and the tree never shows one table of a search with the other of the last.
-void refillResults(TForm2 &f, const QString &sql, const QString &table, const QString &followSql,
+// A search's two result tables, refilled in one write: the tree never shows one table of a
+// search with the other of the last. False when the window was closed meanwhile.
+bool refillResults(TForm2 &f, const QString &sql, const QString &table, const QString &followSql,
                    const QString &followTable) {
-    inTransaction(f.ac1.session(), [&] {
+    return f.writeResults([&] {
         f.chaxun(sql, table);
         f.chaxun(followSql, followTable);
     });
 }
 
 } // namespace
+
+bool TForm2::writeResults(const std::function<void()> &write) {
+    // One transaction: each page is written and synced once, and a failure rolls back and
+    // leaves the previous result whole. A large result takes the best part of a second, so
+    // the window's own events (painting, closing) are let through every ~15 ms; input is held
+    // back until the commit, so nothing else runs on the catalogue or its shared query
+    // meanwhile. Closing the window stops the write and rolls it back.
+    DbSession &catalogue = ac1.session();
+    QElapsedTimer sincePump;
+    sincePump.start();
+    catalogue.setProgressHandler([this, &sincePump] {
+        if (sincePump.elapsed() >= 15) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePump.restart();
+        }
+        return closing_;
+    });
+    const auto noHandler = qScopeGuard([&catalogue] { catalogue.setProgressHandler({}); });
+    try {
+        inTransaction(catalogue, [&] {
+            write();
+            // chaxun swallows the interruption: the half-written tables must not be committed.
+            if (closing_) throw DbError(QStringLiteral("interrupted"));
+        });
+    } catch (const DbError &) {
+        if (closing_) return false;
+        throw;
+    }
+    return !closing_;
+}
 
 void TForm2::chaxun(const QString &sql, const QString &table) {
     // A failing statement leaves its table as far as it got (emptied at least); the caller
@@ -70,9 +104,10 @@ void TForm2::X1Click() {
     const QString traditional = zhuanfan(*text);
     jiase.clear();
     soci = *text;
-    refillResults(*this, searchsql::titleSearch(trimSpaces(*text), traditional, nofodao),
-                  QStringLiteral("tmpwxlb"), searchsql::kChaptersOfFoundBooks,
-                  QStringLiteral("tmpzjlist"));
+    if (!refillResults(*this, searchsql::titleSearch(trimSpaces(*text), traditional, nofodao),
+                       QStringLiteral("tmpwxlb"), searchsql::kChaptersOfFoundBooks,
+                       QStringLiteral("tmpzjlist")))
+        return; // the window closed: the program is ending
     loadtree();
 }
 
@@ -88,8 +123,9 @@ void TForm2::Y1Click() {
     }
     rc->SetFocus();
     jiase.clear();
-    refillResults(*this, searchsql::authorSearch(*text, nofodao), QStringLiteral("tmpwxlb"),
-                  searchsql::kChaptersOfFoundBooks, QStringLiteral("tmpzjlist"));
+    if (!refillResults(*this, searchsql::authorSearch(*text, nofodao), QStringLiteral("tmpwxlb"),
+                       searchsql::kChaptersOfFoundBooks, QStringLiteral("tmpzjlist")))
+        return;
     loadtree();
 }
 
@@ -105,8 +141,10 @@ void TForm2::Z1Click() {
     }
     rc->SetFocus();
     jiase.clear();
-    refillResults(*this, searchsql::chapterTitleSearch(*text, nofodao), QStringLiteral("tmpzjlist"),
-                  searchsql::kBooksOfFoundChapters, QStringLiteral("tmpwxlb"));
+    if (!refillResults(*this, searchsql::chapterTitleSearch(*text, nofodao),
+                       QStringLiteral("tmpzjlist"), searchsql::kBooksOfFoundChapters,
+                       QStringLiteral("tmpwxlb")))
+        return;
     loadtree();
 }
 

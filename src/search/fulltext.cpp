@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -196,43 +195,19 @@ void TForm2::N31Click() {
 }
 
 bool TForm2::writeFullTextResult(const std::vector<qint64> &ids) {
-    // One transaction, the ids through one bound statement: no page is written or synced
-    // twice, and a failure rolls back and leaves the previous result whole. For a common
-    // character it takes the best part of a second, so the window's own events (painting,
-    // closing) are let through every ~15 ms; input is held back until the commit, so nothing
-    // else runs on the catalogue or its shared query meanwhile. Closing the window stops the
-    // write and rolls it back.
-    DbSession &catalogue = ac1.session();
-    QElapsedTimer sincePump;
-    sincePump.start();
-    catalogue.setProgressHandler([this, &sincePump] {
-        if (sincePump.elapsed() >= 15) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sincePump.restart();
-        }
-        return closing_;
+    // The ids through one bound statement; in ascending order each id lands after the last
+    // (the table holds the same rows).
+    return writeResults([&] {
+        DbSession &catalogue = ac1.session();
+        catalogue.execute(QStringLiteral("delete from tmpid"));
+        std::vector<qint64> ascending = ids;
+        std::sort(ascending.begin(), ascending.end());
+        catalogue.executeForEach(QStringLiteral("replace INTO tmpid(id) VALUES (?1);"), ascending);
+        chaxun(QStringLiteral("replace into tmpzjlist select zjlist.* from zjlist,tmpid where "
+                              "tmpid.id=zjlist.id"),
+               QStringLiteral("tmpzjlist"));
+        chaxun(searchsql::kBooksOfFoundChapters, QStringLiteral("tmpwxlb"));
     });
-    const auto noHandler = qScopeGuard([&catalogue] { catalogue.setProgressHandler({}); });
-    try {
-        inTransaction(catalogue, [&] {
-            catalogue.execute(QStringLiteral("delete from tmpid"));
-            // In ascending order each id lands after the last; the table holds the same rows.
-            std::vector<qint64> ascending = ids;
-            std::sort(ascending.begin(), ascending.end());
-            catalogue.executeForEach(QStringLiteral("replace INTO tmpid(id) VALUES (?1);"),
-                                     ascending);
-            chaxun(QStringLiteral("replace into tmpzjlist select zjlist.* from zjlist,tmpid where "
-                                  "tmpid.id=zjlist.id"),
-                   QStringLiteral("tmpzjlist"));
-            chaxun(searchsql::kBooksOfFoundChapters, QStringLiteral("tmpwxlb"));
-            // chaxun swallows the interruption: the half-written tables must not be committed.
-            if (closing_) throw DbError(QStringLiteral("interrupted"));
-        });
-    } catch (const DbError &) {
-        if (closing_) return false;
-        throw;
-    }
-    return !closing_;
 }
 
 void TForm2::N78Click() {

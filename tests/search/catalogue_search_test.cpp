@@ -6,6 +6,7 @@
 #include "web/urlencoding.h"
 
 #include <QAction>
+#include <QTimer>
 
 namespace {
 
@@ -277,6 +278,48 @@ TEST_F(CatalogueSearchTest, OnlineEditionSendsAuthorAndChapterTitleSearchesToThe
     EXPECT_EQ(foundBooks(), QStringList{"103"});
     EXPECT_EQ(foundChapters(), QStringList{"1030"});
     EXPECT_TRUE(f.TreeViewa->Visible()); // the result tree was not rebuilt
+}
+
+// 诗经 with a hundred thousand chapters more: finding it writes long enough for the window's
+// own events to come through.
+void addManyChapters(TestLibrary &library) {
+    library.exec("wxlb.dbx",
+                 "with recursive n(k) as (select 1 union all select k + 1 from n where k < 100000)"
+                 " insert into zjlist (id, bid, zj, fldb, fl1, fl2)"
+                 " select 2000000 + k, 101, '卷' || k, 1, '儒部', '诗经' from n");
+}
+
+TEST_F(CatalogueSearchTest, TheWindowsEventsRunDuringALongSearch) {
+    addManyChapters(*library);
+    TForm2 &f = makeForm();
+    f.show();
+    int ticks = 0;
+    bool inSearch = false;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += inSearch ? 1 : 0; });
+    ticker.start();
+    inSearch = true;
+    search(f, "X1", "诗经");
+    inSearch = false;
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(foundBooks(), QStringList({"101", "102"}));
+    EXPECT_EQ(column("select count(*) from tmpzjlist"), QStringList{"100005"});
+    EXPECT_EQ(resultBooks(f), QStringList({"詩經集傳", "诗经"}));
+}
+
+TEST_F(CatalogueSearchTest, ClosingTheWindowDuringASearchStopsItAndKeepsThePreviousResult) {
+    addManyChapters(*library);
+    TForm2 &f = makeForm();
+    f.show();
+    search(f, "Z1", "离骚");
+    ASSERT_EQ(foundChapters(), QStringList{"1030"});
+    QTimer::singleShot(1, &f, [&f] { f.close(); });
+    search(f, "X1", "诗经");
+    EXPECT_EQ(foundBooks(), QStringList{"103"});
+    EXPECT_EQ(foundChapters(), QStringList{"1030"});
+    EXPECT_EQ(resultBooks(f), QStringList{"楚辞"}); // the tree was not reloaded
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(CatalogueSearchTest, ChaxunSwallowsAFailingStatement) {
