@@ -22,6 +22,7 @@
 #include "search/fulltextscan.h"
 #include "search/gaojiso.h"
 #include "search/searchsql.h"
+#include "support/eventloop.h"
 #include "support/shownform.h"
 #include "tools/chineseconversion.h"
 
@@ -39,6 +40,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -423,22 +425,12 @@ void BM_Command(benchmark::State &state, const char *needle) {
     answerDialog(f, text);
     f.N31Click(); // warm
     for (auto _ : state) {
-        QElapsedTimer gap;
-        qint64 longest = 0, ticks = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, gap.restart());
-            ++ticks;
-        });
+        std::optional<LoopWatch> watch;
         answerDialog(f, text);
         double seconds = 0;
         const MemoryPeak peak = memoryDuring([&] {
-            // The timer starts when the dialog is answered: from OK on.
-            QTimer::singleShot(0, &f, [&] {
-                gap.start();
-                ticker.start();
-            });
+            // The watch starts when the dialog is answered: from OK on.
+            QTimer::singleShot(0, &f, [&] { watch.emplace(); });
             QElapsedTimer clock;
             const QMetaObject::Connection ok =
                 QObject::connect(f.gjso, &QDialog::accepted, [&] { clock.start(); });
@@ -447,42 +439,16 @@ void BM_Command(benchmark::State &state, const char *needle) {
             seconds = double(clock.nsecsElapsed()) / 1e9;
             QObject::disconnect(ok);
         });
-        ticker.stop();
         state.SetIterationTime(seconds);
         state.counters["count"] = f.lwtxt->text().section(' ', 1, 1).toDouble();
-        state.counters["longest_stall_ms"] = double(longest);
-        state.counters["timer_ticks"] = double(ticks);
+        state.counters["longest_stall_ms"] = double(watch->longestGap().count());
+        state.counters["timer_ticks"] = double(watch->ticks());
         state.counters["peak_heap_MB"] = peak.anonymousMB;
         state.counters["peak_mapped_file_MB"] = peak.fileMB;
     }
 }
 BENCHMARK_CAPTURE(BM_Command, rare, kRare)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_Command, common, kCommon)->UseManualTime()->Iterations(1);
-
-// The longest time the window's event loop went without running between start() and
-// longest(): a 5 ms timer's longest gap.
-class StallWatch {
-  public:
-    StallWatch() {
-        ticker_.setInterval(5);
-        QObject::connect(&ticker_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, gap_.restart()); });
-    }
-    void start() {
-        longest_ = 0;
-        gap_.start();
-        ticker_.start();
-    }
-    qint64 longest() {
-        ticker_.stop();
-        return std::max(longest_, gap_.elapsed());
-    }
-
-  private:
-    QElapsedTimer gap_;
-    qint64 longest_ = 0;
-    QTimer ticker_;
-};
 
 // Writing the result of 之 (about 280,000 ids), step by step: the ids into tmpid, both
 // chaxun, loadtree and the count. The baseline, in the same iteration, writes as the
@@ -528,10 +494,9 @@ void BM_WriteResult(benchmark::State &state) {
         return std::tuple(q.Field(0).AsLargeInt(), q.Field(1).AsLargeInt(), q.Field(2).AsLargeInt(),
                           q.Field(3).AsLargeInt());
     };
-    StallWatch stalls;
     for (auto _ : state) {
         const double baseCpu = cpuSeconds();
-        stalls.start();
+        std::optional<LoopWatch> watch(std::in_place);
         const double baseTmpid = secondsOf([&] {
             db.execute("begin;");
             db.execute("delete from tmpid");
@@ -552,7 +517,8 @@ void BM_WriteResult(benchmark::State &state) {
                    "tmpzjlist.bid=wxlb.id",
                    "tmpwxlb");
         });
-        const qint64 baseLongest = stalls.longest();
+        watch->finish();
+        const qint64 baseLongest = watch->longestGap().count();
         double baseTree = 0, baseCount = 0;
         qint64 baseRows = 0;
         treeAndCount(baseTree, baseCount, baseRows);
@@ -566,9 +532,10 @@ void BM_WriteResult(benchmark::State &state) {
         qint64 writeLongest = 0;
         for (int round = 0; round < 2; ++round) {
             cpu = cpuSeconds();
-            stalls.start();
+            watch.emplace();
             tables[round] = secondsOf([&] { f.writeFullTextResult(ids); });
-            writeLongest = stalls.longest();
+            watch->finish();
+            writeLongest = watch->longestGap().count();
             treeAndCount(tree[round], count[round], rows);
             cpu = cpuSeconds() - cpu;
         }
@@ -624,7 +591,6 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
     baseline.Database = f.ac1.Database;
     baseline.SpecificOptions.insert("EncryptionKey", Configuration().key1());
     DbSession &db = baseline.session();
-    StallWatch stalls;
     const auto tables = [&] {
         TUniQuery q(&f.ac1);
         q.SQL.Add("select (select count(*) from tmpwxlb), (select count(*) from tmpzjlist)");
@@ -633,7 +599,7 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
     };
     for (auto _ : state) {
         const double baseCpu = cpuSeconds();
-        stalls.start();
+        std::optional<LoopWatch> watch(std::in_place);
         const double base = secondsOf([&] {
             const auto chaxun = [&](const QString &sql, const QString &table) {
                 db.execute("delete from " + table);
@@ -650,16 +616,18 @@ void BM_CatalogueSearch(benchmark::State &state, const char *item, const char *n
             QApplication::processEvents();
         });
         const double baseCpuSeconds = cpuSeconds() - baseCpu;
-        const qint64 baseLongest = stalls.longest();
+        watch->finish();
+        const qint64 baseLongest = watch->longestGap().count();
         const auto baseTables = tables();
         shown.dialogs.inputAnswers = {text};
         const double cpu = cpuSeconds();
-        stalls.start();
+        watch.emplace();
         const double seconds = secondsOf([&] {
             f.action(item_)->trigger();
             QApplication::processEvents();
         });
-        const qint64 longest = stalls.longest();
+        watch->finish();
+        const qint64 longest = watch->longestGap().count();
         const double cpuUsed = cpuSeconds() - cpu;
         const double bare = secondsOf([&] {
             TUniQuery q(&f.ac1);

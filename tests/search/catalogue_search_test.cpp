@@ -1,6 +1,7 @@
 #include "catalogue/nodedata.h"
 #include "platform/richedit.h"
 #include "search/searchsql.h"
+#include "support/eventloop.h"
 #include "support/fixture.h"
 #include "support/trees.h"
 #include "web/urlencoding.h"
@@ -293,16 +294,9 @@ TEST_F(CatalogueSearchTest, TheWindowsEventsRunDuringALongSearch) {
     addManyChapters(*library);
     TForm2 &f = makeForm();
     f.show();
-    int ticks = 0;
-    bool inSearch = false;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += inSearch ? 1 : 0; });
-    ticker.start();
-    inSearch = true;
+    const LoopWatch watch(std::chrono::milliseconds(1)); // ticks only while events run
     search(f, "X1", "诗经");
-    inSearch = false;
-    EXPECT_GT(ticks, 0);
+    EXPECT_GT(watch.ticks(), 0);
     EXPECT_EQ(foundBooks(), QStringList({"101", "102"}));
     EXPECT_EQ(column("select count(*) from tmpzjlist"), QStringList{"100005"});
     EXPECT_EQ(resultBooks(f), QStringList({"詩經集傳", "诗经"}));

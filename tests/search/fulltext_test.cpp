@@ -6,6 +6,7 @@
 #include "platform/widgets.h"
 #include "search/fulltextscan.h"
 #include "search/gaojiso.h"
+#include "support/eventloop.h"
 #include "support/fixture.h"
 #include "support/richtext.h"
 #include "support/scanrun.h"
@@ -615,16 +616,9 @@ TEST_F(FullTextTest, TheWindowsEventsRunDuringALongResultWrite) {
     TForm2 &f = makeForm();
     f.show();
     const std::vector<qint64> ids = manyIds();
-    int ticks = 0;
-    bool inWrite = false;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks += inWrite ? 1 : 0; });
-    ticker.start();
-    inWrite = true;
+    const LoopWatch watch(std::chrono::milliseconds(1)); // ticks only while events run
     ASSERT_TRUE(f.writeFullTextResult(ids));
-    inWrite = false;
-    EXPECT_GT(ticks, 0);
+    EXPECT_GT(watch.ticks(), 0);
 
     // The tables as a plain reading of their statements gives them.
     const QStringList chapters = column("select id from zjlist order by id");
